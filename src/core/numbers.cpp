@@ -1,0 +1,94 @@
+#include "core/numbers.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace sv {
+
+namespace {
+
+template <typename Char>
+double ParseLeading(std::basic_string_view<Char> text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < n && (text[i] == '+' || text[i] == '-')) number += static_cast<char>(text[i++]);
+  bool digits = false;
+  while (i < n && text[i] >= '0' && text[i] <= '9') {
+    number += static_cast<char>(text[i++]);
+    digits = true;
+  }
+  if (i < n && text[i] == '.') {
+    number += '.';
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+      number += static_cast<char>(text[i++]);
+      digits = true;
+    }
+  }
+  if (!digits) return 0.0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < n && (text[j] == '+' || text[j] == '-')) exponent += static_cast<char>(text[j++]);
+    bool expDigits = false;
+    while (j < n && text[j] >= '0' && text[j] <= '9') {
+      exponent += static_cast<char>(text[j++]);
+      expDigits = true;
+    }
+    if (expDigits) number += exponent;
+  }
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
+}
+
+template <typename Int>
+std::optional<Int> RoundInto(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double r = RoundHalfEven(value);
+  if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
+      r > static_cast<double>(std::numeric_limits<Int>::max()))
+    return std::nullopt;
+  return static_cast<Int>(r);
+}
+
+std::string TrimmedGeneral(double value, int digits) {
+  if (value == 0.0) return "0";  // also turns -0 into "0"
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+  std::string text = buffer;
+  if (text.find('e') == std::string::npos) return text;
+  // Exponent form only for very large or small values; write them out in full instead.
+  std::snprintf(buffer, sizeof buffer, "%.*f", 7, value);
+  text = buffer;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) { return ParseLeading(text); }
+double LeadingNumber(std::u16string_view text) { return ParseLeading(text); }
+
+double RoundHalfEven(double value) {
+  // nearbyint rounds in the current mode, which is round-to-nearest-even unless someone changed it.
+  if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  return std::nearbyint(value);
+}
+
+std::optional<int16_t> RoundToInt16(double value) { return RoundInto<int16_t>(value); }
+std::optional<int32_t> RoundToInt32(double value) { return RoundInto<int32_t>(value); }
+
+std::string NumberText(double value) { return TrimmedGeneral(value, 15); }
+std::string SingleText(float value) { return TrimmedGeneral(value, 7); }
+
+std::string FileNumberText(float value) {
+  const std::string text = SingleText(value);
+  return (text.front() == '-' ? "" : " ") + text + " ";
+}
+
+}  // namespace sv

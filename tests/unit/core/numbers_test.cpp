@@ -1,0 +1,56 @@
+#include "core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sv {
+namespace {
+
+TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},          {"abc", 0},        {"3000", 3000},    {"  460", 460},
+      {"-20 ", -20},    {"12.5kHz", 12.5}, {"5dB", 5},        {"1e3", 1000},
+      {"1e", 1},        {".5", 0.5},       {"-", 0},          {"+7", 7},
+      {"537.5", 537.5}, {"1,5", 1},        {"\"48000\"", 0},  {"9.75 ", 9.75},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+  EXPECT_DOUBLE_EQ(LeadingNumber(u" 44100 Hz"), 44100);
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {{2.5, 2}, {7.5, 8}, {12.5, 12}, {-2.5, -2}, {-3.5, -4}, {0.49, 0}, {993.75, 994}};
+  for (const auto& c : cases) EXPECT_EQ(*RoundToInt16(c.value), c.expected) << c.value;
+}
+
+TEST(Rounding, ReportsOverflowOfTheTarget) {
+  EXPECT_EQ(RoundToInt16(32767.4), 32767);
+  EXPECT_FALSE(RoundToInt16(32767.5).has_value());  // rounds to 32768
+  EXPECT_EQ(RoundToInt16(-32768.5), -32768);         // halves to even: -32768
+  EXPECT_FALSE(RoundToInt16(-32769).has_value());
+  EXPECT_FALSE(RoundToInt16(std::nan("")).has_value());
+  EXPECT_EQ(RoundToInt32(100000.5), 100000);
+  EXPECT_FALSE(RoundToInt32(3e9).has_value());
+}
+
+TEST(NumberTexts, AreShortestWithoutBlanks) {
+  EXPECT_EQ(NumberText(-10), "-10");
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(-0.0), "0");
+  EXPECT_EQ(NumberText(537.5), "537.5");
+  EXPECT_EQ(NumberText(75), "75");
+  EXPECT_EQ(SingleText(9.75f), "9.75");
+  EXPECT_EQ(SingleText(1.0f / 3.0f), "0.3333333");
+  EXPECT_EQ(FileNumberText(10), " 10 ");
+  EXPECT_EQ(FileNumberText(-20), "-20 ");
+  EXPECT_EQ(FileNumberText(9.75f), " 9.75 ");
+}
+
+}  // namespace
+}  // namespace sv
