@@ -85,7 +85,18 @@ void ComboBox::clearItems() {
 void ComboBox::setText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
+  const auto found = std::find(items_.begin(), items_.end(), text);
+  listIndex_ = found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
   refreshViews();
+}
+
+bool ComboBox::choose(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+  listIndex_ = index;
+  text_ = items_[static_cast<size_t>(index)];
+  refreshViews();
+  if (onClick) onClick();
+  return true;
 }
 
 bool ComboBox::select(int index) {

@@ -176,11 +176,15 @@ class ComboBox : public Control {
   void addItem(const std::string& item);
   void clearItems();
   const std::string& text() const { return text_; }
+  // Sets the text without running the click handling; the selection follows to the entry with
+  // that text, or to none.
   void setText(const std::string& text);
   int listIndex() const { return listIndex_; }
-  // Selects entry `index` and runs the click handling when that changes the selection; an
-  // index outside the list is refused.
+  // Selects entry `index` (as code assigning the list index) and runs the click handling when
+  // that changes the selection; an index outside the list is refused.
   bool select(int index);
+  // The user picked entry `index` from the list: the click handling always runs.
+  bool choose(int index);
   bool editable() const { return editable_; }
   std::function<void()> onClick;
 

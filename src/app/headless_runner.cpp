@@ -1,0 +1,180 @@
+#include "app/headless_runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "adapters/memory_text_pane.h"
+#include "adapters/recording_canvas.h"
+#include "adapters/simulated_clock.h"
+#include "app/spec_display.h"
+
+namespace sv {
+
+namespace {
+
+// Timers and dispatching on simulated time: the clock stands at the end of the last block the
+// input has finished, and a timer fires once the clock has passed its due time.
+class SampleTimePump : public EventPump {
+ public:
+  SampleTimePump(SimulatedClock& clock, const HeadlessSource& source)
+      : clock_(clock), source_(source) {}
+
+  void watch(Timer& timer) {
+    timer.subscribe([this, &timer] {
+      if (timer.enabled())
+        due_[&timer] = clock_.ms() + timer.intervalMs();
+      else
+        due_.erase(&timer);
+    });
+  }
+
+  void setRate(int rate) { rate_ = rate; }
+  std::function<void()> onEndOfRecording;
+
+  void dispatchPending() override {
+    if (rate_ > 0) {
+      clock_.set(static_cast<int64_t>(
+          std::floor(static_cast<double>(source_.samplesServed()) * 1000.0 / rate_)));
+    }
+    fireDueTimers();
+  }
+
+  void waitForEvent() override {
+    // No block is ready: either the recording has ended or capture is closed; nothing else can
+    // happen without a user, so the run ends.
+    if (onEndOfRecording) onEndOfRecording();
+  }
+
+  void dispatchFor(int ms) override {
+    clock_.advance(ms);
+    fireDueTimers();
+  }
+
+ private:
+  void fireDueTimers() {
+    for (auto it = due_.begin(); it != due_.end();) {
+      Timer* timer = it->first;
+      if (it->second > clock_.ms()) {
+        ++it;
+        continue;
+      }
+      it->second += timer->intervalMs();
+      timer->tick();  // may disable the timer, which erases its entry
+      it = due_.upper_bound(timer);
+    }
+  }
+
+  SimulatedClock& clock_;
+  const HeadlessSource& source_;
+  std::map<Timer*, int64_t> due_;
+  int rate_ = 0;
+};
+
+// The pane keeps only its last few hundred characters; this one remembers what it trimmed off
+// its start, so the whole decoded text can be printed at the end.
+class TranscriptPane : public MemoryTextPane {
+ public:
+  void replaceSelection(const std::u16string& text) override {
+    const std::u16string before = this->text();
+    const int start = caret();
+    const int length = selectionLength();
+    if (text.empty() && start == 1 && length > 1) trimmed_ += before.substr(1, length);
+    MemoryTextPane::replaceSelection(text);
+  }
+  std::u16string transcript() const {
+    const std::u16string now = text();
+    if (now.empty()) return trimmed_;
+    return now.substr(0, 1) + trimmed_ + now.substr(1);
+  }
+
+ private:
+  std::u16string trimmed_;
+};
+
+class MessageDialogs : public Dialogs {
+ public:
+  explicit MessageDialogs(std::ostream& out) : out_(out) {}
+  void message(const std::string& text, const std::string&) override { out_ << text << '\n'; }
+  std::optional<FontChoice> chooseFont(const FontChoice&) override { return std::nullopt; }
+
+ private:
+  std::ostream& out_;
+};
+
+class NoWindowHost : public WindowHost {
+ public:
+  void setTopmost(bool) override {}
+  double screenHeight() const override { return 0; }
+};
+
+class ProgressBar {
+ public:
+  ProgressBar(std::ostream& out, double total, bool enabled)
+      : out_(out), total_(total), enabled_(enabled && total > 0) {}
+  void show(double done) {
+    if (!enabled_) return;
+    const int percent = std::clamp(static_cast<int>(100 * done / total_), 0, 100);
+    if (percent == last_) return;
+    last_ = percent;
+    const int filled = percent * kWidth / 100;
+    out_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
+         << percent << "%" << std::flush;
+  }
+  void finish() {
+    if (enabled_ && last_ >= 0) out_ << '\n' << std::flush;
+  }
+
+ private:
+  static constexpr int kWidth = 40;
+  std::ostream& out_;
+  double total_;
+  bool enabled_;
+  int last_ = -1;
+};
+
+std::string ToAscii(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& options,
+                            std::ostream& messages, std::ostream& progressOut) {
+  SimulatedClock clock;
+  clock.setSecondsSinceMidnight(12 * 3600);
+  SampleTimePump pump(clock, source);
+  NullCanvas picture1, picture2(249), picture3(249);
+  TranscriptPane pane;
+  pane.setText(u" ");
+  MessageDialogs dialogs(messages);
+  NoWindowHost host;
+
+  SpecDisplay display(
+      Platform{source.input, clock, pump, picture1, picture2, picture3, pane, dialogs, host},
+      options.dictionaryPath);
+  pump.watch(display.form.Timer2);
+  ProgressBar progress(progressOut, source.durationSeconds, options.progress);
+  pump.onEndOfRecording = [&] { display.form.Command1.click(); };
+
+  display.Load();
+  display.form.window.setVisible(true);
+  display.Activate();
+  display.form.AltSetup.setValue(options.altSetup ? 1 : 0);
+  display.form.DCW.click();
+  pump.setRate(display.spectrum.SampleRate);
+
+  display.form.Timer1.setEnabled(false);
+  display.LoopPending = false;
+  while (display.ProcessPass()) {
+    const int rate = display.spectrum.SampleRate;
+    if (rate > 0) progress.show(static_cast<double>(source.samplesServed()) / rate);
+  }
+  progress.finish();
+  return ToAscii(pane.transcript());
+}
+
+}  // namespace sv

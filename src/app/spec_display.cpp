@@ -1,0 +1,155 @@
+#include "app/spec_display.h"
+
+#include "core/numbers.h"
+
+namespace sv {
+
+namespace {
+constexpr const char* kAppTitle = "Sonavista";
+}  // namespace
+
+SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath)
+    : platform(p),
+      capture(p.wave, p.dialogs, form.cboSRate, kAppTitle),
+      spectrumInput(spectrum, form, flags),
+      traceMemory(spectrum, form),
+      scaler(spectrum, levels, form, points),
+      drawer(p.picture1, form, levels, points, spectrum),
+      levelControls(form, levels, flags, spectrum, scaler, drawer),
+      waterfall(p.picture2, p.picture3, form),
+      decoder(p.clock, p.pane, form, morse, key, speed, words),
+      wordHandler(p.clock, p.pane, form, key, speed, words),
+      detector(p.clock, form, points, flags, key, speed, decoder, wordHandler),
+      tuning(form, flags, key, speed, p.pane, drawer, p.clock, p.pump),
+      dictionaryPath_(std::move(dictionaryPath)) {
+  scaler.setBinListener(&detector);
+  InstallHandlers();
+}
+
+void SpecDisplay::InstallHandlers() {
+  form.CmdSwitch.onClick = [this] { CmdSwitch_Click(); };
+  form.Command1.onClick = [this] { QuitRequested = true; };
+  form.Check1.onClick = [this] { platform.host.setTopmost(form.Check1.checked()); };
+  form.Timer1.onTick = [this] {
+    if (form.window.visible() && LoopPending) {
+      form.Timer1.setEnabled(false);
+      LoopPending = false;
+      ProcessLoop();
+    }
+  };
+  form.Combo1.onClick = [this] { Combo1_Click(); };
+  form.cboSRate.onClick = [this] { cboSRate_Click(); };
+  form.cboBins.onClick = [this] { cboBins_Click(); };
+  form.SS.onClick = [this] { SS_Click(); };
+  form.CR.onClick = [this] { CR_Click(); };
+  form.DCW.onClick = [this] { DCW_Click(); };
+}
+
+void SpecDisplay::Load() {
+  words.DictText = ReadDictionary(dictionaryPath_);
+  QuitRequested = false;
+  LoopPending = true;
+  form.Command7.setVisible(false);
+  form.Command3.setVisible(false);
+  form.Timer1.setEnabled(true);
+  morse.MakeChar();
+  FillDeviceList();
+}
+
+void SpecDisplay::Activate() {
+  if (!Activated) {
+    LoadItVV();
+    Activated = true;
+  }
+  levels.RefLevel = static_cast<float>(form.scrReflvl.value());
+  levels.DbPerDiv = static_cast<float>(form.scrdBdiv.value());
+  spectrum.SampleRate = RoundToInt32(LeadingNumber(form.cboSRate.text())).value_or(0);
+  form.scrAVG.setValue(10);
+  if (!fftSizesAdded_) {
+    for (const char* size : {"16384", "8192", "4096", "2048", "1024", "512", "256", "128", "64"})
+      form.cboBins.addItem(size);
+    fftSizesAdded_ = true;
+  }
+  levels.GridColor = Grey(form.scrGridBrightness.value());
+  levels.BackColor = Grey(form.scrBckBrightness.value());
+  SetFftSizeFromBox();
+  drawer.DrawGraticule();
+}
+
+void SpecDisplay::SetFftSizeFromBox() {
+  // The box offers only the nine sizes; any other text keeps the size in use, so the transform
+  // and the capture buffer always agree on a power of two from 64 to 16384.
+  const double size = LeadingNumber(form.cboBins.text());
+  for (double allowed = 64; allowed <= kMaxFftSize; allowed *= 2) {
+    if (size == allowed) spectrum.FftSize = size;
+  }
+  capture.BufferBytes = static_cast<int32_t>(RoundHalfEven(spectrum.FftSize * 2));
+}
+
+bool SpecDisplay::ProcessPass() {
+  platform.pump.dispatchPending();
+  if (QuitRequested) return false;
+  if (capture.blockDone()) {
+    ProcessBlock();
+    platform.pump.dispatchPending();
+  } else {
+    // Nothing to do until audio arrives or the user acts: sleep until the next event.
+    platform.pump.waitForEvent();
+  }
+  return true;
+}
+
+void SpecDisplay::ProcessBlock() {
+  spectrumInput.GetAudio(capture);
+  capture.StartCapture();
+  DrawSpectrum();
+  if (key.WaterfallLevel == 0) key.WaterfallLevel = 1;
+  if (flags.CwMode) waterfall.WaterFall(key.WaterfallLevel);
+}
+
+void SpecDisplay::DrawSpectrum() {
+  spectrumInput.MergeBlock();
+  scaler.ScaleTraces(static_cast<int32_t>(RoundHalfEven(spectrum.FftSize / 2)));
+  drawer.DrawTraces(spectrum.TraceColor);
+}
+
+void SpecDisplay::ProcessLoop() {
+  while (ProcessPass()) {
+  }
+  if (!unloaded_) {
+    QueryUnload(UnloadMode::FromCode);
+    Unload();
+  }
+  if (onUnloaded) onUnloaded();
+}
+
+void SpecDisplay::CmdSwitch_Click() {
+  if (flags.CwMode) tuning.FocusPause();
+  if (form.CmdSwitch.caption() != "Start") {
+    form.CmdSwitch.setCaption("Start");
+    if (form.window.visible()) capture.StopCapture();
+    Running = false;
+  } else {
+    form.CmdSwitch.setCaption("Freeze");
+    drawer.DrawGraticule();
+    if (form.window.visible()) capture.StartCapture();
+    Running = true;
+  }
+}
+
+bool SpecDisplay::QueryUnload(UnloadMode mode) {
+  if (capture.CaptureOpen) capture.StopCapture();
+  QuitRequested = true;
+  return mode == UnloadMode::CloseBox;
+}
+
+void SpecDisplay::Unload() {
+  if (unloaded_) return;
+  QuitRequested = true;
+  Activated = false;
+  // The settings file is written here once it exists; the window goes away after this.
+  unloaded_ = true;
+  form.window.setVisible(false);
+}
+
+}  // namespace sv

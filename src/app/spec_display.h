@@ -1,0 +1,125 @@
+// SpecDisplay: the main window's logic. It owns the controls and the state of every subsystem,
+// composes them, and runs the start-up, the one processing loop and the shutdown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "audio/capture.h"
+#include "audio/spectrum.h"
+#include "audio/spectrum_state.h"
+#include "audio/trace_memory.h"
+#include "core/decode_flags.h"
+#include "core/main_form.h"
+#include "core/ports.h"
+#include "cw/decoder.h"
+#include "cw/decoder_state.h"
+#include "cw/morse_table.h"
+#include "cw/tone_detector.h"
+#include "cw/tuning_controls.h"
+#include "cw/word_handler.h"
+#include "display/level_controls.h"
+#include "display/plot_drawer.h"
+#include "display/plot_points.h"
+#include "display/trace_scaler.h"
+#include "display/waterfall.h"
+
+namespace sv {
+
+// What the window's logic needs from the platform.
+struct Platform {
+  WaveInput& wave;
+  Clock& clock;
+  EventPump& pump;
+  Canvas& picture1;  // the spectrum plot
+  Canvas& picture2;  // the waterfall strip
+  Canvas& picture3;  // the strip's hidden copy
+  TextPane& pane;    // the decoded-text pane
+  Dialogs& dialogs;
+  WindowHost& host;
+};
+
+// Unload modes of a close request.
+enum class UnloadMode { CloseBox = 0, FromCode = 1, System = 2 };
+
+class SpecDisplay {
+ public:
+  explicit SpecDisplay(Platform platform, std::string dictionaryPath = "dict.txt");
+  SpecDisplay(const SpecDisplay&) = delete;
+  SpecDisplay& operator=(const SpecDisplay&) = delete;
+
+  // ---- Life cycle ----
+  void Load();      // before the window is first shown
+  void Activate();  // first showing, and on return from another window of the program
+  // One pass of the processing loop; false once it should end.
+  bool ProcessPass();
+  void ProcessLoop();
+  // Close request; returns true when the close is cancelled.
+  bool QueryUnload(UnloadMode mode);
+  void Unload();
+  bool unloaded() const { return unloaded_; }
+  // Called once the window has been unloaded by the loop, so the shell can end the program.
+  std::function<void()> onUnloaded;
+
+  // ---- Input selection ----
+  void FillDeviceList();
+  void cboSRate_Click();
+  void cboBins_Click();
+
+  // ---- Modes ----
+  void LoadItVV();  // the start-up state
+  void CR_Click();  // scope view toggle
+  void EnterDecodeMode();
+  void LeaveDecodeMode();
+
+  // DrawSpectrum: decibels and trace mode, then scaling and drawing.
+  void DrawSpectrum();
+  void Redraw() { levelControls.Redraw(); }
+
+  MainForm form;
+  Platform platform;
+
+  // Flags of the window.
+  bool QuitRequested = false;
+  bool LoopPending = false;
+  bool Activated = false;
+  bool Running = false;
+
+  // Subsystem state.
+  DecodeFlags flags;
+  SpectrumState spectrum;
+  PlotPoints points;
+  LevelState levels;
+  KeyState key;
+  SpeedState speed;
+  WordState words;
+  MorseTable morse;
+
+  // Subsystems.
+  Capture capture;
+  Spectrum spectrumInput;
+  TraceMemory traceMemory;
+  TraceScaler scaler;
+  PlotDrawer drawer;
+  LevelControls levelControls;
+  Waterfall waterfall;
+  Decoder decoder;
+  WordHandler wordHandler;
+  ToneDetector detector;
+  TuningControls tuning;
+
+ private:
+  void InstallHandlers();
+  void CmdSwitch_Click();
+  void Combo1_Click();
+  void SS_Click();
+  void DCW_Click();
+  void SetFftSizeFromBox();
+  void ProcessBlock();
+
+  std::string dictionaryPath_;
+  bool unloaded_ = false;
+  bool fftSizesAdded_ = false;
+};
+
+}  // namespace sv

@@ -1,0 +1,238 @@
+#include "ui/control_views.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "ui/twips.h"
+
+namespace sv::ui {
+
+namespace {
+
+MouseButton ToMouseButton(Qt::MouseButton button) {
+  if (button == Qt::RightButton) return MouseButton::Right;
+  if (button == Qt::MiddleButton) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+
+class PushButton : public QPushButton {
+ public:
+  PushButton(Button& model, QWidget* parent) : QPushButton(parent), model_(model) {
+    connect(this, &QPushButton::clicked, this, [this] { model_.click(); });
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    model_.mouseDown(ToMouseButton(event->button()));
+    QPushButton::mousePressEvent(event);
+  }
+
+ private:
+  Button& model_;
+};
+
+class ClickableLabel : public QLabel {
+ public:
+  ClickableLabel(Label& model, QWidget* parent) : QLabel(parent), model_(model) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    model_.mouseDown(ToMouseButton(event->button()));
+  }
+
+ private:
+  Label& model_;
+};
+
+class LampView : public QWidget {
+ public:
+  LampView(Lamp& model, QWidget* parent) : QWidget(parent), model_(model) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(ToQColor(model_.color()));
+    painter.setPen(ToQColor(model_.color()));
+    painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+  }
+
+ private:
+  Lamp& model_;
+};
+
+// A scroll bar whose first value may lie above its last ("10 at the top, 2 at the bottom") is
+// shown with negated values, since Qt wants min <= max.
+int Sign(const ScrollBar& model) { return model.min() > model.max() ? -1 : 1; }
+
+}  // namespace
+
+void FollowPlacement(Control& model, QWidget* view) {
+  auto refresh = [&model, view] {
+    view->setGeometry(ToPixels(model.rect()));
+    view->setVisible(model.visible());
+  };
+  refresh();
+  model.subscribe(refresh);
+}
+
+QWidget* MakeView(Button& model, QWidget* parent) {
+  auto* view = new PushButton(model, parent);
+  auto refresh = [&model, view] { view->setText(QString::fromStdString(model.caption())); };
+  refresh();
+  model.subscribe(refresh);
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(Label& model, QWidget* parent, Qt::Alignment alignment) {
+  auto* view = new ClickableLabel(model, parent);
+  view->setAlignment(alignment | Qt::AlignVCenter);
+  auto refresh = [&model, view] { view->setText(QString::fromStdString(model.caption())); };
+  refresh();
+  model.subscribe(refresh);
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeFrameView(Frame& model, QWidget* parent) {
+  auto* view = new QGroupBox(QString::fromStdString(model.caption()), parent);
+  model.subscribe([&model, view] { view->setTitle(QString::fromStdString(model.caption())); });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(CheckBox& model, QWidget* parent) {
+  auto* view = new QCheckBox(QString::fromStdString(model.caption()), parent);
+  auto refresh = [&model, view] {
+    const QSignalBlocker block(view);
+    view->setText(QString::fromStdString(model.caption()));
+    view->setChecked(model.checked());
+  };
+  refresh();
+  model.subscribe(refresh);
+  QObject::connect(view, &QCheckBox::clicked, view, [&model, refresh](bool checked) {
+    model.setValue(checked ? 1 : 0);
+    refresh();
+  });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(OptionButton& model, QWidget* parent) {
+  auto* view = new QRadioButton(QString::fromStdString(model.caption()), parent);
+  // The models keep the group exclusive (and allow none selected, as a settings file may).
+  view->setAutoExclusive(false);
+  auto refresh = [&model, view] {
+    const QSignalBlocker block(view);
+    view->setChecked(model.value());
+  };
+  refresh();
+  model.subscribe(refresh);
+  QObject::connect(view, &QRadioButton::clicked, view, [&model, refresh] {
+    model.setValue(true);
+    refresh();
+  });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(ScrollBar& model, QWidget* parent) {
+  const Rect r = model.rect();
+  auto* view = new QScrollBar(r.width > r.height ? Qt::Horizontal : Qt::Vertical, parent);
+  const int sign = Sign(model);
+  view->setRange(std::min(sign * model.min(), sign * model.max()),
+                 std::max(sign * model.min(), sign * model.max()));
+  view->setPageStep(std::max(1, std::abs(model.max() - model.min()) / 10));
+  auto refresh = [&model, view, sign] {
+    const QSignalBlocker block(view);
+    view->setValue(sign * model.value());
+  };
+  refresh();
+  model.subscribe(refresh);
+  QObject::connect(view, &QScrollBar::valueChanged, view,
+                   [&model, sign](int value) { model.setValue(sign * value); });
+  QObject::connect(view, &QScrollBar::sliderPressed, view, [&model] { model.gotFocus(); });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(TextBox& model, QWidget* parent) {
+  auto* view = new QLineEdit(parent);
+  auto refresh = [&model, view] {
+    const QString text = QString::fromStdString(model.text());
+    if (view->text() != text) {
+      const QSignalBlocker block(view);
+      view->setText(text);
+    }
+  };
+  refresh();
+  model.subscribe(refresh);
+  QObject::connect(view, &QLineEdit::textEdited, view,
+                   [&model](const QString& text) { model.setText(text.toStdString()); });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(ComboBox& model, QWidget* parent) {
+  auto* view = new QComboBox(parent);
+  // Editable so that the box can show a text that is not in its list; the Samples box refuses
+  // typing, the Rate box accepts it.
+  view->setEditable(true);
+  view->setInsertPolicy(QComboBox::NoInsert);
+  view->lineEdit()->setReadOnly(!model.editable());
+  auto refresh = [&model, view] {
+    const QSignalBlocker block(view);
+    QStringList items;
+    for (const std::string& item : model.items()) items << QString::fromStdString(item);
+    QStringList shown;
+    for (int i = 0; i < view->count(); ++i) shown << view->itemText(i);
+    if (shown != items) {
+      view->clear();
+      view->addItems(items);
+    }
+    view->setCurrentIndex(model.listIndex());
+    const QString text = QString::fromStdString(model.text());
+    if (view->currentText() != text) view->setEditText(text);
+  };
+  refresh();
+  model.subscribe(refresh);
+  QObject::connect(view, &QComboBox::activated, view, [&model, refresh](int index) {
+    model.choose(index);
+    refresh();
+  });
+  if (model.editable()) {
+    QObject::connect(view->lineEdit(), &QLineEdit::textEdited, view,
+                     [&model](const QString& text) { model.setText(text.toStdString()); });
+  }
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakeView(Lamp& model, QWidget* parent) {
+  auto* view = new LampView(model, parent);
+  model.subscribe([view] { view->update(); });
+  FollowPlacement(model, view);
+  return view;
+}
+
+QWidget* MakePanelView(PictureBox& model, Color color, QWidget* parent) {
+  auto* view = new QWidget(parent);
+  view->setAutoFillBackground(true);
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Window, ToQColor(color));
+  view->setPalette(palette);
+  FollowPlacement(model, view);
+  return view;
+}
+
+}  // namespace sv::ui

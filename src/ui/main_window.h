@@ -1,0 +1,52 @@
+// The main window: Qt widgets laid out from the form, following the logic's control models.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+#include "app/spec_display.h"
+#include "ui/qt_canvas.h"
+#include "ui/qt_text_pane.h"
+
+namespace sv::ui {
+
+class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
+ public:
+  // The wave input, clock and pump are the platform's; the window makes the rest.
+  MainWindow(WaveInput& wave, Clock& clock, EventPump& pump);
+  ~MainWindow() override;
+
+  SpecDisplay& logic() { return *logic_; }
+  // Runs the load step and shows the window; the first activation and the loop follow.
+  void start();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // WindowHost
+  void setTopmost(bool on) override;
+  double screenHeight() const override;
+  // Dialogs
+  void message(const std::string& text, const std::string& title) override;
+  std::optional<FontChoice> chooseFont(const FontChoice& preset) override;
+
+  void buildControls();
+  void buildMenus();
+  void bindTimer(Timer& model, QTimer& timer);
+  void followWindowModel();
+
+  MainForm* form_ = nullptr;
+  QWidget* central_;
+  QtCanvas* picture1_;
+  QtCanvas* picture2_;
+  QtCanvas* picture3_;
+  QtTextPane* pane_;
+  std::unique_ptr<SpecDisplay> logic_;
+  QTimer timer1_, timer2_;
+  bool shown_ = false;
+};
+
+}  // namespace sv::ui

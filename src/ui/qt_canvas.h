@@ -1,0 +1,61 @@
+// A picture box: a persistent image with a user coordinate scale. Lines are collected and drawn
+// into the image in batches; the widget repaints at most about 60 times a second, however fast
+// blocks arrive.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/ports.h"
+
+namespace sv::ui {
+
+class QtCanvas : public QWidget, public Canvas {
+ public:
+  explicit QtCanvas(QWidget* parent);
+  // The picture box whose placement the widget follows and whose mouse handler it calls.
+  void bind(PictureBox& model);
+
+  void setScale(double left, double top, double width, double height) override;
+  void setBackColor(Color color) override;
+  void clear() override;
+  void setPenWidth(int pixels) override;
+  void line(double x1, double y1, double x2, double y2, Color color) override;
+  void moveTo(double x, double y) override;
+  void lineTo(double x, double y, Color color) override;
+  int pixelWidth() const override { return image_.width(); }
+  void scrollLeft(double units) override;
+  void copyImageFrom(const Canvas& other) override;
+
+  // The image with every pending line drawn.
+  const QImage& image();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Segment {
+    QLineF line;
+    Color color;
+    int width;
+  };
+  QPointF toPixels(double x, double y) const;
+  void flush();
+  void scheduleRepaint();
+
+  PictureBox* model_ = nullptr;
+  QImage image_;
+  std::vector<Segment> pending_;
+  double left_ = 0, top_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
+  Color back_ = 0;
+  int penWidth_ = 1;
+  QPointF pen_;
+  QTimer repaintTimer_;
+};
+
+}  // namespace sv::ui

@@ -1,0 +1,59 @@
+#include "ui/qt_text_pane.h"
+
+#include <QMouseEvent>
+#include <QTextCursor>
+
+#include "ui/twips.h"
+
+namespace sv::ui {
+
+QtTextPane::QtTextPane(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(false);
+  QFont font = this->font();
+  font.setPointSizeF(8.5);
+  setFont(font);
+  // An empty pane holds a single space, so the first decoded word can be picked by a click.
+  setPlainText(QStringLiteral(" "));
+}
+
+std::u16string QtTextPane::text() const { return toPlainText().toStdU16String(); }
+
+void QtTextPane::setText(const std::u16string& text) {
+  setPlainText(QString::fromStdU16String(text));
+  QTextCursor cursor = textCursor();
+  cursor.movePosition(QTextCursor::End);
+  setTextCursor(cursor);
+}
+
+bool QtTextPane::select(int start, int length) {
+  const int size = static_cast<int>(toPlainText().size());
+  if (start < 0 || length < 0 || start + length > size) return false;
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  return true;
+}
+
+int QtTextPane::caret() const { return textCursor().position(); }
+
+void QtTextPane::setSelectionColor(Color color) {
+  QTextCharFormat format;
+  format.setForeground(ToQColor(color));
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) cursor.mergeCharFormat(format);
+  mergeCurrentCharFormat(format);
+}
+
+void QtTextPane::replaceSelection(const std::u16string& text) {
+  QTextCursor cursor = textCursor();
+  cursor.insertText(QString::fromStdU16String(text), currentCharFormat());
+  setTextCursor(cursor);
+}
+
+void QtTextPane::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && onClick) onClick();
+}
+
+}  // namespace sv::ui

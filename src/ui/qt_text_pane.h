@@ -1,0 +1,29 @@
+// The decoded-text pane: a rich-text widget that is the source of truth for the pane's text.
+#pragma once
+
+#include <QTextEdit>
+#include <functional>
+
+#include "core/ports.h"
+
+namespace sv::ui {
+
+class QtTextPane : public QTextEdit, public TextPane {
+ public:
+  explicit QtTextPane(QWidget* parent);
+
+  std::u16string text() const override;
+  void setText(const std::u16string& text) override;
+  bool select(int start, int length) override;
+  int caret() const override;
+  void setSelectionColor(Color color) override;
+  void replaceSelection(const std::u16string& text) override;
+
+  // Runs after a mouse click has placed the caret.
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace sv::ui
