@@ -1,0 +1,266 @@
+#include "platform/file_wave_input.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/wave_error_text.h"
+
+namespace sv {
+
+namespace {
+
+constexpr sf_count_t kChunkFrames = 4096;
+
+// Nearest 16-bit sample of a value scaled to the 16-bit range, clipped at full scale.
+int16_t ClipToInt16(double value) {
+  if (!(value == value)) return 0;  // NaN from a broken float file
+  const double rounded = std::nearbyint(value);
+  if (rounded > 32767.0) return 32767;
+  if (rounded < -32768.0) return -32768;
+  return static_cast<int16_t>(rounded);
+}
+
+}  // namespace
+
+struct FileWaveInput::Decoder {
+  SNDFILE* file = nullptr;
+  SF_INFO info{};
+  soxr_t resampler = nullptr;  // null when the file already has the open rate
+  double ratio = 1.0;          // output samples per input frame
+  bool inputDone = false;
+  bool drained = false;
+
+  ~Decoder() {
+    if (resampler) soxr_delete(resampler);
+    if (file) sf_close(file);
+  }
+};
+
+FileWaveInput::FileWaveInput(const std::string& path, double gainDb)
+    : path_(path), gain_(std::pow(10.0, gainDb / 20.0)) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) {
+    fail(sf_strerror(nullptr));
+    return;
+  }
+  sf_close(file);
+  if (info.channels < 1 || info.samplerate < 1) {
+    fail("the file has no channels or no sample rate");
+    return;
+  }
+  durationSeconds_ = static_cast<double>(info.frames) / info.samplerate;
+}
+
+FileWaveInput::~FileWaveInput() = default;
+
+void FileWaveInput::fail(const std::string& reason) {
+  loadError_ = "cannot read " + path_ + ": " + reason;
+}
+
+bool FileWaveInput::finished() const {
+  return open_ && fileSamplesServed_ >= totalSamples_;
+}
+
+std::string FileWaveInput::defaultDeviceText() const {
+  return "Audio file";
+}
+
+std::vector<std::string> FileWaveInput::deviceNames() {
+  return {std::filesystem::path(path_).filename().string()};
+}
+
+int FileWaveInput::open(int deviceIndex, const WaveFormat& format) {
+  if (open_) close();
+  if (!loadError_.empty()) return kWaveErrorUnspecified;
+  if (deviceIndex < -1) return kWaveBadDeviceId;
+  if (format.samplesPerSec == 0 || format.channels != 1 || format.bitsPerSample != 16) {
+    return kWaveBadFormat;
+  }
+
+  auto decoder = std::make_unique<Decoder>();
+  decoder->file = sf_open(path_.c_str(), SFM_READ, &decoder->info);
+  if (!decoder->file) {
+    fail(sf_strerror(nullptr));
+    return kWaveErrorUnspecified;
+  }
+  const auto fileRate = static_cast<uint32_t>(decoder->info.samplerate);
+  if (fileRate != format.samplesPerSec) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    decoder->resampler =
+        soxr_create(fileRate, format.samplesPerSec, 1, &error, &io, &quality, nullptr);
+    if (error) {
+      fail(std::string("resampler: ") + error);
+      return kWaveErrorUnspecified;
+    }
+    decoder->ratio = static_cast<double>(format.samplesPerSec) / fileRate;
+  }
+
+  const auto frames = static_cast<long double>(std::max<sf_count_t>(decoder->info.frames, 0));
+  totalSamples_ = static_cast<size_t>(std::llround(frames * format.samplesPerSec / fileRate));
+  frames_.resize(static_cast<size_t>(kChunkFrames * decoder->info.channels));
+  mono_.resize(kChunkFrames);
+  pending_.clear();
+  pendingPos_ = 0;
+  fileSamplesServed_ = 0;
+  samplesServed_ = 0;
+  decoder_ = std::move(decoder);
+  open_ = true;
+  return kWaveOk;
+}
+
+bool FileWaveInput::refill() {
+  Decoder& d = *decoder_;
+  if (d.drained) return false;
+  if (d.inputDone) {
+    if (!d.resampler) {
+      d.drained = true;
+      return false;
+    }
+    // The resampler still holds the tail of its filter.
+    pending_.resize(kChunkFrames);
+    size_t produced = 0;
+    const soxr_error_t error =
+        soxr_process(d.resampler, nullptr, 0, nullptr, pending_.data(), kChunkFrames, &produced);
+    pending_.resize(produced);
+    if (error || produced == 0) d.drained = true;
+    return produced > 0;
+  }
+
+  const sf_count_t read = sf_readf_float(d.file, frames_.data(), kChunkFrames);
+  if (read <= 0) {
+    d.inputDone = true;
+    return true;
+  }
+  const auto count = static_cast<size_t>(read);
+  const auto channels = static_cast<size_t>(d.info.channels);
+  for (size_t i = 0; i < count; ++i) {
+    float sum = 0;
+    for (size_t c = 0; c < channels; ++c) sum += frames_[i * channels + c];
+    mono_[i] = sum / static_cast<float>(channels);
+  }
+  if (!d.resampler) {
+    pending_.assign(mono_.begin(), mono_.begin() + static_cast<std::ptrdiff_t>(count));
+    return true;
+  }
+
+  size_t consumed = 0;
+  while (consumed < count) {
+    const size_t room = static_cast<size_t>(std::ceil((count - consumed) * d.ratio)) + 64;
+    const size_t before = pending_.size();
+    pending_.resize(before + room);
+    size_t used = 0;
+    size_t produced = 0;
+    const soxr_error_t error = soxr_process(d.resampler, mono_.data() + consumed, count - consumed,
+                                            &used, pending_.data() + before, room, &produced);
+    pending_.resize(before + produced);
+    if (error) {
+      fail(std::string("resampler: ") + error);
+      d.inputDone = d.drained = true;
+      return !pending_.empty();
+    }
+    consumed += used;
+    if (used == 0 && produced == 0) break;
+  }
+  return true;
+}
+
+size_t FileWaveInput::pull(float* out, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    if (pendingPos_ == pending_.size()) {
+      pending_.clear();
+      pendingPos_ = 0;
+      if (!refill()) break;
+      continue;
+    }
+    const size_t take = std::min(count - got, pending_.size() - pendingPos_);
+    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingPos_), take, out + got);
+    got += take;
+    pendingPos_ += take;
+  }
+  return got;
+}
+
+int FileWaveInput::prepareHeader(WaveHeader& header) {
+  if (!open_) return kWaveNotOpen;
+  if (!header.data) return kWaveErrorUnspecified;
+  prepared_ = &header;
+  return kWaveOk;
+}
+
+int FileWaveInput::start() {
+  return open_ ? kWaveOk : kWaveNotOpen;
+}
+
+int FileWaveInput::addBuffer(WaveHeader& header) {
+  if (!open_) return kWaveNotOpen;
+  if (&header != prepared_) return kWaveUnprepared;
+  if (queued_) return kWaveStillPlaying;
+  header.flags &= ~kWaveHeaderDone;
+  header.bytesRecorded = 0;
+  if (finished()) {
+    queued_ = &header;
+    return kWaveOk;
+  }
+
+  const size_t n = header.bufferLength / 2;
+  const size_t wanted = std::min(n, totalSamples_ - fileSamplesServed_);
+  block_.resize(wanted);
+  const size_t got = pull(block_.data(), wanted);
+  // The file ended early (a truncated file, or the resampler's rounding of the length):
+  // this block is the last one.
+  if (got < wanted) totalSamples_ = fileSamplesServed_ + got;
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t sample = i < got ? ClipToInt16(block_[i] * gain_ * 32768.0) : 0;
+    std::memcpy(header.data + 2 * i, &sample, sizeof sample);
+  }
+  fileSamplesServed_ += got;
+  samplesServed_ += n;
+  header.bytesRecorded = static_cast<uint32_t>(2 * n);
+  header.flags |= kWaveHeaderDone;
+  return kWaveOk;
+}
+
+int FileWaveInput::reset() {
+  if (!open_) return kWaveNotOpen;
+  if (queued_) {
+    queued_->flags |= kWaveHeaderDone;
+    queued_ = nullptr;
+  }
+  return kWaveOk;
+}
+
+int FileWaveInput::stop() {
+  return open_ ? kWaveOk : kWaveNotOpen;
+}
+
+int FileWaveInput::unprepareHeader(WaveHeader& header) {
+  if (!open_) return kWaveNotOpen;
+  if (queued_ == &header) return kWaveStillPlaying;
+  if (prepared_ == &header) prepared_ = nullptr;
+  return kWaveOk;
+}
+
+int FileWaveInput::close() {
+  if (!open_) return kWaveNotOpen;
+  open_ = false;
+  prepared_ = nullptr;
+  queued_ = nullptr;
+  decoder_.reset();
+  return kWaveOk;
+}
+
+std::string FileWaveInput::errorText(int code) const {
+  if (code == kWaveErrorUnspecified && !loadError_.empty()) return loadError_;
+  return WaveErrorText(code);
+}
+
+}  // namespace sv

@@ -1,0 +1,87 @@
+// A recording played as if it came from a sound card, for the headless decoder.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+
+namespace sv {
+
+// Wave input that reads an audio file (WAV, FLAC, OGG, ... whatever libsndfile reads, any rate
+// and channel count). The channels are averaged to mono, the sound is resampled (libsoxr, high
+// quality) to the rate asked for at open(), scaled by a gain in dB and clipped to 16 bits.
+//
+// There is no real time: addBuffer() fills the whole buffer from the next samples at once and
+// raises the done flag, so block k ends exactly k * N / rate seconds into the file. The last
+// partial block is padded with zeros; after it finished() is true and a buffer queued from then
+// on stays queued (the file has no more sound).
+//
+// open() starts the file from its beginning: the headless decoder opens the input several times
+// while it sets up decode mode, before it processes the first block. Every device id reads the
+// file, so a device index from a saved settings file does not stop a headless run.
+//
+// The file is read while it plays, so hour-long recordings need no more memory than short ones.
+// No exceptions escape.
+class FileWaveInput : public WaveInput {
+ public:
+  explicit FileWaveInput(const std::string& path, double gainDb = 0.0);
+  ~FileWaveInput() override;
+  FileWaveInput(const FileWaveInput&) = delete;
+  FileWaveInput& operator=(const FileWaveInput&) = delete;
+
+  // Why the file cannot be played ("cannot read FILE: <reason>"); empty when it can. open()
+  // refuses with kWaveErrorUnspecified, and errorText() of that code gives this sentence.
+  const std::string& loadError() const { return loadError_; }
+  // Length of the recording.
+  double durationSeconds() const { return durationSeconds_; }
+  // Samples handed out in finished blocks since the last open(), zero padding included.
+  size_t samplesServed() const { return samplesServed_; }
+  // Every sample of the file has been handed out.
+  bool finished() const;
+
+  std::string defaultDeviceText() const override;
+  // One entry: the file's name.
+  std::vector<std::string> deviceNames() override;
+  int open(int deviceIndex, const WaveFormat& format) override;
+  int prepareHeader(WaveHeader& header) override;
+  int start() override;
+  int addBuffer(WaveHeader& header) override;
+  int reset() override;
+  int stop() override;
+  int unprepareHeader(WaveHeader& header) override;
+  int close() override;
+  std::string errorText(int code) const override;
+
+ private:
+  struct Decoder;  // libsndfile handle and libsoxr resampler of the running playback
+
+  // Resampled samples (unscaled, about [-1, 1]) into `out`; fewer at the end of the file.
+  size_t pull(float* out, size_t count);
+  // Reads the next stretch of the file into `pending_`; false when nothing more comes.
+  bool refill();
+  void fail(const std::string& reason);
+
+  std::string path_;
+  std::string loadError_;
+  double gain_ = 1.0;
+  double durationSeconds_ = 0;
+  std::unique_ptr<Decoder> decoder_;
+
+  bool open_ = false;
+  WaveHeader* prepared_ = nullptr;
+  WaveHeader* queued_ = nullptr;  // a buffer waiting after the end of the file
+  size_t totalSamples_ = 0;       // length of the file at the open rate
+  size_t fileSamplesServed_ = 0;  // of totalSamples_, handed out
+  size_t samplesServed_ = 0;
+
+  std::vector<float> frames_;   // interleaved frames read from the file
+  std::vector<float> mono_;     // the same, channels averaged
+  std::vector<float> pending_;  // resampled, not yet handed out, from pendingPos_
+  size_t pendingPos_ = 0;
+  std::vector<float> block_;
+};
+
+}  // namespace sv

@@ -1,0 +1,255 @@
+#include "platform/file_wave_input.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder per test, removed afterwards.
+class FileWaveInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("fileinput_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes `frames` frames; sampleAt(frame, channel) gives each value in [-1, 1].
+  std::string writeFile(const std::string& name, int format, int rate, int channels, int frames,
+                        const std::function<double(int, int)>& sampleAt) {
+    const std::string path = (dir_ / name).string();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (!file) return path;
+    std::vector<float> data(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+      for (int c = 0; c < channels; ++c) data[i * channels + c] = float(sampleAt(i, c));
+    }
+    sf_writef_float(file, data.data(), frames);
+    sf_close(file);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+WaveFormat Format(uint32_t rate) {
+  WaveFormat format;
+  format.samplesPerSec = rate;
+  format.avgBytesPerSec = 2 * rate;
+  return format;
+}
+
+// Drives the input as the capture loop does: one buffer of `n` samples, queued again after
+// each finished block, until the file is finished. Returns everything recorded.
+std::vector<int16_t> RecordAll(FileWaveInput& input, uint32_t rate, size_t n, int* blocks) {
+  std::vector<uint8_t> buffer(2 * n);
+  WaveHeader header;
+  header.data = buffer.data();
+  header.bufferLength = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(input.open(-1, Format(rate)), kWaveOk);
+  EXPECT_EQ(input.prepareHeader(header), kWaveOk);
+  EXPECT_EQ(input.start(), kWaveOk);
+  std::vector<int16_t> recorded;
+  *blocks = 0;
+  while (!input.finished() && *blocks < 100000) {
+    EXPECT_EQ(input.addBuffer(header), kWaveOk);
+    EXPECT_TRUE(header.flags & kWaveHeaderDone);
+    EXPECT_EQ(header.bytesRecorded, buffer.size());
+    for (size_t i = 0; i < n; ++i) {
+      int16_t s;
+      std::memcpy(&s, buffer.data() + 2 * i, 2);
+      recorded.push_back(s);
+    }
+    ++*blocks;
+  }
+  return recorded;
+}
+
+constexpr double kPi = std::numbers::pi;
+
+TEST_F(FileWaveInputTest, StereoFileIsMixedToMonoAndResampledWithoutGaps) {
+  // Left: a 1 kHz sine at half scale, right: silence. The mono mix is a quarter-scale sine.
+  const std::string path = writeFile(
+      "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100,
+      [](int i, int c) { return c == 0 ? 0.5 * std::sin(2 * kPi * 1000 * i / 44100) : 0; });
+  FileWaveInput input(path);
+  ASSERT_EQ(input.loadError(), "");
+  EXPECT_DOUBLE_EQ(input.durationSeconds(), 1.0);
+
+  int blocks = 0;
+  const std::vector<int16_t> got = RecordAll(input, 48000, 4096, &blocks);
+  // 48000 samples: 11 full blocks and one padded block.
+  EXPECT_EQ(blocks, 12);
+  EXPECT_EQ(input.samplesServed(), 12u * 4096);
+  ASSERT_EQ(got.size(), 12u * 4096);
+
+  // Sample n lies at time n / 48000 s: same phase as the original, across every block edge.
+  double worst = 0;
+  for (size_t n = 1000; n < 47000; ++n) {
+    const double expected = 0.25 * 32768 * std::sin(2 * kPi * 1000 * double(n) / 48000);
+    worst = std::max(worst, std::abs(got[n] - expected));
+  }
+  EXPECT_LT(worst, 20.0);
+  for (size_t n = 48000; n < got.size(); ++n) ASSERT_EQ(got[n], 0) << "padding at " << n;
+}
+
+TEST_F(FileWaveInputTest, GainScalesAndClipsAtFullScale) {
+  struct Case {
+    double gainDb;
+    double amplitude;  // of the file's sine
+    int expectedPeak;
+  };
+  const Case cases[] = {
+      {0.0, 0.25, 8192},
+      {6.0, 0.25, int(std::lround(8192 * std::pow(10.0, 6.0 / 20)))},
+      {-20.0, 0.5, 1638},
+      {20.0, 0.5, 32767},  // clipped, not wrapped around
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("gain " + std::to_string(c.gainDb) + " dB");
+    // A sine whose peaks fall on samples: 1 kHz at 48 kHz has a sample at 90 degrees.
+    const std::string path =
+        writeFile("gain.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 4800,
+                  [&](int i, int) { return c.amplitude * std::sin(2 * kPi * 1000 * i / 48000); });
+    FileWaveInput input(path, c.gainDb);
+    int blocks = 0;
+    const std::vector<int16_t> got = RecordAll(input, 48000, 1024, &blocks);
+    int high = 0, low = 0;
+    for (int16_t s : got) {
+      high = std::max<int>(high, s);
+      low = std::min<int>(low, s);
+    }
+    EXPECT_NEAR(high, c.expectedPeak, 1);
+    EXPECT_NEAR(low, c.expectedPeak == 32767 ? -32768 : -c.expectedPeak, 1);
+  }
+}
+
+TEST_F(FileWaveInputTest, CompressedFormatsAreRead) {
+  struct Case {
+    const char* name;
+    int format;
+    double tolerance;  // of the amplitude; Vorbis is lossy
+  };
+  const Case cases[] = {
+      {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.01},
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeFile(c.name, c.format, 22050, 1, 22050, [](int i, int) {
+      return 0.5 * std::sin(2 * kPi * 700 * i / 22050);
+    });
+    FileWaveInput input(path);
+    ASSERT_EQ(input.loadError(), "");
+    int blocks = 0;
+    const std::vector<int16_t> got = RecordAll(input, 11025, 512, &blocks);
+    EXPECT_EQ(blocks, 22);  // 11025 samples in blocks of 512
+    double power = 0;
+    for (size_t n = 2000; n < 9000; ++n) power += double(got[n]) * got[n];
+    const double amplitude = std::sqrt(2 * power / 7000) / 32768;
+    EXPECT_NEAR(amplitude, 0.5, c.tolerance);
+  }
+}
+
+TEST_F(FileWaveInputTest, FileShorterThanOneBlockGivesOnePaddedBlockThenNothing) {
+  const std::string path = writeFile("short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 100,
+                                     [](int, int) { return 0.5; });
+  FileWaveInput input(path);
+  std::vector<uint8_t> buffer(2 * 4096, 0xAB);
+  WaveHeader header{buffer.data(), uint32_t(buffer.size()), 0, 0};
+  ASSERT_EQ(input.open(-1, Format(48000)), kWaveOk);
+  ASSERT_EQ(input.prepareHeader(header), kWaveOk);
+  EXPECT_FALSE(input.finished());
+
+  ASSERT_EQ(input.addBuffer(header), kWaveOk);
+  EXPECT_TRUE(header.flags & kWaveHeaderDone);
+  EXPECT_TRUE(input.finished());
+  int16_t first, last;
+  std::memcpy(&first, buffer.data(), 2);
+  std::memcpy(&last, buffer.data() + 2 * 4095, 2);
+  EXPECT_EQ(first, 16384);
+  EXPECT_EQ(last, 0);
+
+  // Past the end a queued buffer waits like one on a silent device, until it is reset.
+  ASSERT_EQ(input.addBuffer(header), kWaveOk);
+  EXPECT_FALSE(header.flags & kWaveHeaderDone);
+  EXPECT_EQ(input.unprepareHeader(header), kWaveStillPlaying);
+  EXPECT_EQ(input.reset(), kWaveOk);
+  EXPECT_TRUE(header.flags & kWaveHeaderDone);
+  EXPECT_EQ(input.unprepareHeader(header), kWaveOk);
+  EXPECT_EQ(input.close(), kWaveOk);
+}
+
+TEST_F(FileWaveInputTest, ReopeningStartsAgainAtTheBeginning) {
+  const std::string path = writeFile("ramp.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000,
+                                     [](int i, int) { return i / 8000.0; });
+  FileWaveInput input(path);
+  int blocks = 0;
+  const std::vector<int16_t> first = RecordAll(input, 8000, 256, &blocks);
+  ASSERT_EQ(input.close(), kWaveOk);
+  const std::vector<int16_t> second = RecordAll(input, 8000, 256, &blocks);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[4000], 16384);  // same rate: the samples pass unchanged
+}
+
+TEST_F(FileWaveInputTest, UnreadableFileIsReportedAndRefused) {
+  const std::string missing = (dir_ / "missing.wav").string();
+  const std::string garbage = (dir_ / "garbage.wav").string();
+  std::ofstream(garbage) << "this is not a sound file";
+  for (const std::string& path : {missing, garbage}) {
+    SCOPED_TRACE(path);
+    FileWaveInput input(path);
+    const std::string prefix = "cannot read " + path + ": ";
+    ASSERT_EQ(input.loadError().rfind(prefix, 0), 0u) << input.loadError();
+    EXPECT_GT(input.loadError().size(), prefix.size());
+    EXPECT_EQ(input.open(-1, Format(48000)), kWaveErrorUnspecified);
+    EXPECT_EQ(input.errorText(kWaveErrorUnspecified), input.loadError());
+    EXPECT_FALSE(input.finished());
+  }
+}
+
+TEST_F(FileWaveInputTest, CallsFollowTheCaptureProtocol) {
+  const std::string path = writeFile("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 48000,
+                                     [](int, int) { return 0.1; });
+  FileWaveInput input(path);
+  std::vector<uint8_t> buffer(2 * 64);
+  WaveHeader header{buffer.data(), uint32_t(buffer.size()), 0, 0};
+  WaveHeader other{buffer.data(), uint32_t(buffer.size()), 0, 0};
+
+  EXPECT_EQ(input.prepareHeader(header), kWaveNotOpen);
+  EXPECT_EQ(input.addBuffer(header), kWaveNotOpen);
+  EXPECT_EQ(input.close(), kWaveNotOpen);
+  EXPECT_EQ(input.open(-1, Format(0)), kWaveBadFormat);  // a rate box without a number
+  EXPECT_EQ(input.open(-2, Format(48000)), kWaveBadDeviceId);
+  // Any device id plays the file, so a saved device index does not stop a headless run.
+  ASSERT_EQ(input.open(3, Format(48000)), kWaveOk);
+  EXPECT_EQ(input.addBuffer(other), kWaveUnprepared);
+  ASSERT_EQ(input.prepareHeader(header), kWaveOk);
+  ASSERT_EQ(input.addBuffer(header), kWaveOk);
+  EXPECT_EQ(input.samplesServed(), 64u);
+  EXPECT_EQ(input.close(), kWaveOk);
+  EXPECT_EQ(input.deviceNames(), std::vector<std::string>{"tone.wav"});
+}
+
+}  // namespace
+}  // namespace sv
