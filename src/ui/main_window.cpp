@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -45,67 +46,96 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildControls() {
   MainForm& f = *form_;
   QWidget* c = central_;
+  // Each widget is named after its control, so tests and accessibility tools can find it.
+  auto named = [](QWidget* view, const char* name) {
+    view->setObjectName(QString::fromLatin1(name));
+    return view;
+  };
+#define SV_VIEW(control, ...) named(MakeView(f.control, c, ##__VA_ARGS__), #control)
   // Frames first, so the controls placed over them stay on top.
   for (Frame* frame : {&f.fraSampling, &f.fraTrace, &f.fraTrace2, &f.fraBrightness, &f.fraSpecial})
     MakeFrameView(*frame, c);
 
   picture1_->bind(f.Picture1);
+  named(picture1_, "Picture1");
   picture2_->bind(f.Picture2);
+  named(picture2_, "Picture2");
   picture3_->bind(f.Picture3);
-  picture3_->setFixedSize(ToPixels(f.Picture3.rect()).size());
   picture3_->hide();
-  MakePanelView(f.Picture4, kFilterBandGrey, c);
-  MakePanelView(f.Picture5, kFilterBandGrey, c);
+  named(MakePanelView(f.Picture4, kFilterBandGrey, c), "Picture4");
+  named(MakePanelView(f.Picture5, kFilterBandGrey, c), "Picture5");
   picture2_->raise();
 
   QFont labelFont = font();
   labelFont.setFamily(QStringLiteral("Monospace"));
   labelFont.setPixelSize(8);
-  for (Label& label : f.Label9) MakeView(label, c, Qt::AlignHCenter)->setFont(labelFont);
+  for (size_t i = 0; i < f.Label9.size(); ++i) {
+    QWidget* label = MakeView(f.Label9[i], c, Qt::AlignHCenter);
+    label->setFont(labelFont);
+    label->setObjectName(QStringLiteral("Label9_%1").arg(i));
+  }
 
-  MakeView(f.lbldBdiv, c, Qt::AlignRight);
-  MakeView(f.scrdBdiv, c);
-  MakeView(f.Command1, c);
-  MakeView(f.CmdSwitch, c);
-  MakeView(f.Check1, c);
-
-  for (Button* b : {&f.Command8, &f.Command9, &f.Command10, &f.Command5, &f.Command11, &f.Command2,
-                    &f.Command6, &f.Command4, &f.Command7, &f.Command3})
-    MakeView(*b, c);
-  for (Lamp* lamp : {&f.Shape1, &f.Shape2, &f.Shape3, &f.Shape4}) MakeView(*lamp, c);
-  MakeView(f.Label13, c);
-  MakeView(f.CWSp, c);
+  SV_VIEW(lbldBdiv, Qt::AlignRight);
+  SV_VIEW(scrdBdiv);
+  SV_VIEW(Command1);
+  SV_VIEW(CmdSwitch);
+  SV_VIEW(Check1);
+  SV_VIEW(Command8);
+  SV_VIEW(Command9);
+  SV_VIEW(Command10);
+  SV_VIEW(Command5);
+  SV_VIEW(Command11);
+  SV_VIEW(Command2);
+  SV_VIEW(Command6);
+  SV_VIEW(Command4);
+  SV_VIEW(Command7);
+  SV_VIEW(Command3);
+  SV_VIEW(Shape1);
+  SV_VIEW(Shape2);
+  SV_VIEW(Shape3);
+  SV_VIEW(Shape4);
+  SV_VIEW(Label13);
+  SV_VIEW(CWSp);
   FollowPlacement(f.RichTextBox1, pane_);
-  MakeView(f.Label14, c)->setWordWrap(true);
-  MakeView(f.VScroll2, c);
-  MakeView(f.lblInputDevice, c);
-  MakeView(f.Combo1, c);
+  named(pane_, "RichTextBox1");
+  static_cast<QLabel*>(SV_VIEW(Label14))->setWordWrap(true);
+  SV_VIEW(VScroll2);
+  SV_VIEW(lblInputDevice);
+  SV_VIEW(Combo1);
 
-  MakeView(f.lblRate, c);
-  MakeView(f.cboSRate, c);
-  MakeView(f.lblSamples, c);
-  MakeView(f.cboBins, c);
-  for (OptionButton* o : {&f.optNormal, &f.optMaxhold, &f.optAverage}) MakeView(*o, c);
-  MakeView(f.scrAVG, c);
-  MakeView(f.lblAV, c);
-  MakeView(f.chkOverWrite, c);
-  for (Button* b : {&f.cmdStore, &f.cmdDisplaytrace, &f.cmdTracemath}) MakeView(*b, c);
-  MakeView(f.lblGrid, c);
-  MakeView(f.scrGridBrightness, c);
-  MakeView(f.lblBack, c);
-  MakeView(f.scrBckBrightness, c);
-  MakeView(f.chkBW, c);
-  MakeView(f.chkSmall, c);
-  MakeView(f.lblReflvl, c, Qt::AlignRight);
-  MakeView(f.scrReflvl, c);
-  MakeView(f.Label5, c, Qt::AlignRight);
-  MakeView(f.lblT2Offset, c, Qt::AlignRight);
-  MakeView(f.scrT2Offset, c);
-  MakeView(f.Label2, c);
-  MakeView(f.txtFMax, c);
-  MakeView(f.Label3, c);
-  MakeView(f.txtFMin, c);
-  for (CheckBox* box : {&f.CompoundCB, &f.SeperateCB, &f.SlowCpu, &f.AltSetup}) MakeView(*box, c);
+  SV_VIEW(lblRate);
+  SV_VIEW(cboSRate);
+  SV_VIEW(lblSamples);
+  SV_VIEW(cboBins);
+  SV_VIEW(optNormal);
+  SV_VIEW(optMaxhold);
+  SV_VIEW(optAverage);
+  SV_VIEW(scrAVG);
+  SV_VIEW(lblAV);
+  SV_VIEW(chkOverWrite);
+  SV_VIEW(cmdStore);
+  SV_VIEW(cmdDisplaytrace);
+  SV_VIEW(cmdTracemath);
+  SV_VIEW(lblGrid);
+  SV_VIEW(scrGridBrightness);
+  SV_VIEW(lblBack);
+  SV_VIEW(scrBckBrightness);
+  SV_VIEW(chkBW);
+  SV_VIEW(chkSmall);
+  SV_VIEW(lblReflvl, Qt::AlignRight);
+  SV_VIEW(scrReflvl);
+  SV_VIEW(Label5, Qt::AlignRight);
+  SV_VIEW(lblT2Offset, Qt::AlignRight);
+  SV_VIEW(scrT2Offset);
+  SV_VIEW(Label2);
+  SV_VIEW(txtFMax);
+  SV_VIEW(Label3);
+  SV_VIEW(txtFMin);
+  SV_VIEW(CompoundCB);
+  SV_VIEW(SeperateCB);
+  SV_VIEW(SlowCpu);
+  SV_VIEW(AltSetup);
+#undef SV_VIEW
 }
 
 void MainWindow::buildMenus() {

@@ -21,16 +21,20 @@ QtCanvas::QtCanvas(QWidget* parent) : QWidget(parent), image_(1, 1, QImage::Form
   connect(&repaintTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-void QtCanvas::resizeEvent(QResizeEvent*) {
+void QtCanvas::resizeEvent(QResizeEvent*) { resizeImage(size()); }
+
+void QtCanvas::resizeImage(QSize newSize) {
   // The user scale starts as pixels until the logic sets its own.
-  if (image_.size() == size()) return;
-  const bool pixelScale = scaleWidth_ == image_.width() && scaleHeight_ == image_.height();
+  newSize = newSize.expandedTo(QSize(1, 1));
+  if (image_.size() == newSize) return;
+  const bool pixelScale = left_ == 0 && top_ == 0 && scaleWidth_ == image_.width() &&
+                          scaleHeight_ == image_.height();
   flush();
-  QImage resized(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QImage resized(newSize, QImage::Format_RGB32);
   resized.fill(ToQColor(back_));
   QPainter(&resized).drawImage(0, 0, image_);
   image_ = resized;
-  if (pixelScale || (left_ == 0 && top_ == 0 && scaleWidth_ == 1 && scaleHeight_ == 1)) {
+  if (pixelScale) {
     scaleWidth_ = image_.width();
     scaleHeight_ = image_.height();
   }
@@ -39,6 +43,11 @@ void QtCanvas::resizeEvent(QResizeEvent*) {
 void QtCanvas::bind(PictureBox& model) {
   model_ = &model;
   FollowPlacement(model, this);
+  // A hidden picture box keeps drawing into its image, so the image follows the placement even
+  // while the widget is not shown.
+  auto refresh = [this, &model] { resizeImage(ToPixels(model.rect()).size()); };
+  refresh();
+  model.subscribe(refresh);
 }
 
 QPointF QtCanvas::toPixels(double x, double y) const {

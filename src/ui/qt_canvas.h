@@ -45,6 +45,7 @@ class QtCanvas : public QWidget, public Canvas {
     int width;
   };
   QPointF toPixels(double x, double y) const;
+  void resizeImage(QSize size);
   void flush();
   void scheduleRepaint();
 

@@ -1,0 +1,175 @@
+// The real main window wired to the real logic, offscreen, with a scripted sound card.
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+#include "adapters/scripted_wave_input.h"
+#include "platform/qt_clock.h"
+#include "platform/qt_event_pump.h"
+#include "ui/main_window.h"
+
+namespace sv::ui {
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  template <typename T>
+  T* find(const char* name) {
+    T* widget = window->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no widget %s", name);
+    return widget;
+  }
+  QString caption(const char* name) { return find<QPushButton>(name)->text(); }
+  void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+  std::vector<std::string> takeCalls() {
+    std::vector<std::string> names = wave->callNames();
+    wave->clearCalls();
+    return names;
+  }
+  // Holds back the processing loop, which would otherwise start on the first timer tick and
+  // keep the test inside it; the tests step its passes themselves.
+  void holdLoop() {
+    window->logic().form.Timer1.setEnabled(false);
+    window->logic().LoopPending = false;
+  }
+  void deliverTone(double hz, int count) {
+    std::vector<int16_t> block(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+      block[static_cast<size_t>(i)] =
+          static_cast<int16_t>(16000 * std::sin(2 * M_PI * hz * i / 48000.0));
+    QVERIFY(wave->deliver(block));
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<ScriptedWaveInput> wave;
+  QtClock clock;
+  QtEventPump pump;
+  std::unique_ptr<MainWindow> window;
+
+ private slots:
+  void init() {
+    QDir::setCurrent(folder.path());
+    wave = std::make_unique<ScriptedWaveInput>(std::vector<std::string>{"Card A", "Card B"},
+                                               "Default input device");
+    window = std::make_unique<MainWindow>(*wave, clock, pump);
+    window->start();
+    holdLoop();
+  }
+
+  void cleanup() {
+    window.reset();
+    wave.reset();
+  }
+
+  void startsAnalysingInTheFixedStartUpState() {
+    QVERIFY(window->isVisible());
+    QCOMPARE(caption("CmdSwitch"), QStringLiteral("Freeze"));
+    QCOMPARE(find<QLabel>("Label9_0")->text(), QStringLiteral("0"));
+    QCOMPARE(find<QLabel>("Label9_5")->text(), QStringLiteral("1500"));
+    QCOMPARE(find<QLabel>("Label9_10")->text(), QStringLiteral("3000"));
+    QCOMPARE(find<QLabel>("lbldBdiv")->text(), QStringLiteral("10 dB/div"));
+    QCOMPARE(find<QLabel>("lblAV")->text(), QStringLiteral("Av 10"));
+    // Device 0 (the first card), 48000 Hz, 4096 samples in an 8192-byte buffer.
+    const std::vector<WaveCall>& calls = wave->calls();
+    QVERIFY(!calls.empty());
+    QCOMPARE(calls.front().name, std::string("open"));
+    QCOMPARE(calls.front().args.at(0), int64_t{0});
+    QCOMPARE(calls.front().args.at(1), int64_t{48000});
+    QVERIFY(wave->bufferQueued());
+    // Setup panel closed: only the left column shows.
+    QVERIFY(!find<QWidget>("cboSRate")->isVisibleTo(window.get()) ||
+            find<QWidget>("cboSRate")->x() >= window->width());
+    QVERIFY(!find<QWidget>("RichTextBox1")->isVisible());
+  }
+
+  void freezeThenStartReopensTheDevice() {
+    takeCalls();
+    click("CmdSwitch");
+    QCOMPARE(caption("CmdSwitch"), QStringLiteral("Start"));
+    QCOMPARE(takeCalls(),
+             (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
+    click("CmdSwitch");
+    QCOMPARE(caption("CmdSwitch"), QStringLiteral("Freeze"));
+    QCOMPARE(takeCalls(),
+             (std::vector<std::string>{"open", "prepareHeader", "start", "addBuffer"}));
+  }
+
+  void closeWhileFrozenMakesNoDeviceCall() {
+    click("CmdSwitch");
+    takeCalls();
+    click("Command1");
+    QVERIFY(window->logic().QuitRequested);
+    QVERIFY(!window->logic().ProcessPass());
+    window->logic().ProcessLoop();
+    QVERIFY(window->logic().unloaded());
+    QVERIFY(!window->isVisible());
+    QVERIFY(takeCalls().empty());
+  }
+
+  void closeBoxStopsCaptureIsCancelledAndTheLoopThenCloses() {
+    takeCalls();
+    QVERIFY(!window->close());  // cancelled
+    QVERIFY(window->isVisible());
+    QCOMPARE(takeCalls(),
+             (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
+    window->logic().ProcessLoop();  // leaves at its first pass
+    QVERIFY(window->logic().unloaded());
+    QVERIFY(!window->isVisible());
+  }
+
+  void stayOnTopFollowsTheCheckBox() {
+    auto* box = find<QCheckBox>("Check1");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+  }
+
+  void aToneIsDrawnAtItsFrequency() {
+    deliverTone(1000, 4096);
+    QVERIFY(window->logic().ProcessPass());
+    const QImage image = find<QtCanvas>("Picture1")->image();
+    // Highest green point of the trace.
+    int bestX = -1, bestY = image.height();
+    for (int y = 0; y < image.height() && bestX < 0; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == QColor(16, 255, 16)) {
+          bestX = x;
+          bestY = y;
+          break;
+        }
+    QVERIFY(bestX >= 0);
+    // Plot x of 1000 Hz on 0..3000 Hz is 333; the box spans -100..1100.
+    const double expected = (1000.0 / 3000 * 1000 + 100) * image.width() / 1200;
+    const double division = 100.0 * image.width() / 1200;
+    QVERIFY2(std::abs(bestX - expected) < division,
+             qPrintable(QStringLiteral("peak at %1 px, expected %2").arg(bestX).arg(expected)));
+    QVERIFY(bestY < image.height() / 2);
+  }
+
+  void theLoopProcessesBlocksUntilClose() {
+    window->logic().LoopPending = true;
+    window->logic().form.Timer1.setEnabled(true);
+    int blocksBefore = 0;
+    QTimer::singleShot(50, window.get(), [&] {
+      blocksBefore = static_cast<int>(wave->calls().size());
+      deliverTone(700, 4096);
+      QTimer::singleShot(50, window.get(), [this] { click("Command1"); });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(window->logic().unloaded(), 5000);
+    QVERIFY(static_cast<int>(wave->calls().size()) > blocksBefore);  // the block was handed back
+  }
+};
+
+}  // namespace sv::ui
+
+QTEST_MAIN(sv::ui::MainWindowTest)
+#include "main_window_test.moc"
