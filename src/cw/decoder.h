@@ -2,6 +2,8 @@
 // elements of a character into text in the decoded-text pane.
 #pragma once
 
+#include <string>
+
 #include "core/main_form.h"
 #include "core/ports.h"
 #include "cw/decoder_state.h"
@@ -18,6 +20,15 @@ class Decoder {
   void DECode(int ignored = 0);
 
  private:
+  double Now() { return static_cast<double>(clock_.tickCount()); }
+  // Follows the keying speed at a mark end; false when the speed figure cannot be computed,
+  // which ends the call.
+  bool TrackSpeed();
+  // One decode attempt on ElementBuf: whole character, else two characters run together.
+  void DecodeCharacter();
+  void WriteWholeCharacter(int i);
+  void WritePair(const std::string& x, const std::string& y);
+
   Clock& clock_;
   TextPane& pane_;
   MainForm& form_;

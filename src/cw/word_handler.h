@@ -20,6 +20,23 @@ class WordHandler {
   void CheckStuff();
 
  private:
+  // Dictionary tests: W is a word when ",W," occurs in the line; ",W" finds an entry beginning
+  // with W.
+  bool InDictionary(const std::string& word) const;
+  bool BeginsDictionaryEntry(const std::string& start) const;
+  // "Seperate": true when the current word is itself a word; otherwise splits dictionary words
+  // off its end, marking each split with "_".
+  bool SplitOffWords();
+  // "Gather": four- and three-fragment joins, then the two-fragment join.
+  void JoinFragments(size_t punctuationLength);
+  void JoinTwoFragments(size_t punctuationLength);
+  // Deletes the separators in front of the current word, PrevWord1 and PrevWord2 (the first
+  // `count` of them).
+  void DeleteSeparators(int count, size_t punctuationLength);
+  // Replaces the first `misread` in the current word and in the pane; false when the pane no
+  // longer holds it.
+  bool Repair(const std::string& misread, const std::string& meant);
+
   Clock& clock_;
   TextPane& pane_;
   const MainForm& form_;
