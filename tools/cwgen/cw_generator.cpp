@@ -1,0 +1,147 @@
+#include "cwgen/cw_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cwgen/gaussian_source.h"
+
+namespace cwgen {
+namespace {
+
+// The noise has its own random stream, so switching jitter on does not change the noise.
+constexpr std::uint64_t kNoiseStream = 0x6E6F697365ULL;
+
+constexpr double kFullScale = 32767;
+
+bool InRange(double value, double low, double high) {
+  return value >= low && value <= high;
+}
+
+// Adds one key-down with raised-cosine edges centred on its start and end to the envelope.
+// Where the edges of two close marks overlap, the sum stays within 1 as long as both use the
+// same rise time; the caller clamps it for the rest.
+void AddKeyDown(std::vector<float>& envelope, const KeyEvent& mark, double riseMs,
+                double samplesPerMs) {
+  const double rampStartMs = mark.startMs - riseMs / 2;
+  const double fallStartMs = mark.endMs - riseMs / 2;
+  const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil(rampStartMs * samplesPerMs)));
+  const auto end = static_cast<std::size_t>(std::min(
+      static_cast<double>(envelope.size()), std::ceil((mark.endMs + riseMs / 2) * samplesPerMs)));
+  for (std::size_t i = first; i < end; ++i) {
+    const double t = static_cast<double>(i) / samplesPerMs;
+    double gain = 1;
+    if (riseMs > 0 && t < mark.startMs + riseMs / 2) {
+      gain = 0.5 * (1 - std::cos(std::numbers::pi * (t - rampStartMs) / riseMs));
+    } else if (riseMs > 0 && t > fallStartMs) {
+      gain = 0.5 * (1 + std::cos(std::numbers::pi * (t - fallStartMs) / riseMs));
+    }
+    envelope[i] += static_cast<float>(gain);
+  }
+}
+
+// Turns the key envelope into the keyed tone (full level = 1), fading included. The
+// oscillator runs on through the key-up gaps, like a transmitter's carrier, so every mark
+// starts at the phase it would have had. A rotating phasor replaces a sine call per sample;
+// it is set exactly at the start of each mark and every 1024 samples, so rounding errors
+// cannot build up.
+void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
+  const double radPerSample = 2 * std::numbers::pi * options.pitchHz / options.sampleRate;
+  const double stepCos = std::cos(radPerSample), stepSin = std::sin(radPerSample);
+  const double cyclesPerSample = options.pitchHz / options.sampleRate;
+  const double fadeRadPerSample = 2 * std::numbers::pi * options.fadeRateHz / options.sampleRate;
+  const double fadeNepers = -options.fadeDepthDb / 2 * std::log(10.0) / 20;
+  double re = 1, im = 0;
+  bool inMark = false;
+  for (std::size_t i = 0; i < envelopeToTone.size(); ++i) {
+    const double gain = std::min(envelopeToTone[i], 1.0f);
+    if (gain <= 0) {
+      inMark = false;
+      continue;
+    }
+    if (!inMark || i % 1024 == 0) {
+      double cycles = cyclesPerSample * static_cast<double>(i);
+      cycles -= std::floor(cycles);
+      re = std::cos(2 * std::numbers::pi * cycles);
+      im = std::sin(2 * std::numbers::pi * cycles);
+      inMark = true;
+    } else {
+      const double nextRe = re * stepCos - im * stepSin;
+      im = re * stepSin + im * stepCos;
+      re = nextRe;
+    }
+    double sample = gain * im;
+    if (options.fadeDepthDb > 0) {
+      // Level in dB follows (1 - cos) / 2: full level at the start, -depth at the trough.
+      sample *= std::exp(fadeNepers * (1 - std::cos(fadeRadPerSample * static_cast<double>(i))));
+    }
+    envelopeToTone[i] = static_cast<float>(sample);
+  }
+}
+
+}  // namespace
+
+std::string Validate(const Options& o) {
+  if (!InRange(o.wpm, 1, 200)) return "wpm must be between 1 and 200";
+  if (!(o.farnsworthWpm == 0 || InRange(o.farnsworthWpm, 1, o.wpm))) {
+    return "farnsworth speed must be 0 (off) or between 1 and the character speed";
+  }
+  if (o.sampleRate < 4000 || o.sampleRate > 384000) {
+    return "sample rate must be between 4000 and 384000 Hz";
+  }
+  if (!(o.pitchHz > 0 && o.pitchHz < o.sampleRate / 2.0)) {
+    return "pitch must be above 0 Hz and below half the sample rate";
+  }
+  if (!InRange(o.levelDbfs, -120, 20)) return "level must be between -120 and +20 dBFS";
+  if (!(o.snrDb >= -60)) return "SNR must be at least -60 dB";
+  if (!InRange(o.jitter, 0, 1)) return "jitter must be between 0 and 1";
+  if (!InRange(o.fadeDepthDb, 0, 100)) return "fading depth must be between 0 and 100 dB";
+  if (o.fadeDepthDb > 0 && !(o.fadeRateHz > 0 && o.fadeRateHz <= 100)) {
+    return "fading rate must be above 0 and at most 100 Hz";
+  }
+  if (!InRange(o.riseMs, 0, 100)) return "rise time must be between 0 and 100 ms";
+  if (!InRange(o.leadInMs, 0, 600000) || !InRange(o.tailMs, 0, 600000)) {
+    return "lead-in and tail must be between 0 and 600000 ms";
+  }
+  return {};
+}
+
+std::vector<std::int16_t> Generate(const std::string& text, const Options& options,
+                                   std::size_t* clippedSamples) {
+  if (!Validate(options).empty()) return {};
+  const KeyingPlan plan = PlanKeying(text, options);
+  const double samplesPerMs = options.sampleRate / 1000.0;
+  const double sampleCount = std::round(plan.lengthMs * samplesPerMs);
+  if (!(sampleCount <= static_cast<double>(kMaxClipSamples))) return {};
+
+  std::vector<float> tone(static_cast<std::size_t>(sampleCount), 0.0f);
+  for (const KeyEvent& mark : plan.events) {
+    const double riseMs = std::min(options.riseMs, mark.endMs - mark.startMs);
+    AddKeyDown(tone, mark, riseMs, samplesPerMs);
+  }
+  ModulateTone(tone, options);
+
+  const double amplitude = kFullScale * std::pow(10.0, options.levelDbfs / 20);
+  const double noiseSigma = std::isinf(options.snrDb)
+                                ? 0
+                                : amplitude / std::sqrt(2.0) * std::sqrt(samplesPerMs) *
+                                      std::pow(10.0, -options.snrDb / 20);
+  GaussianSource noise(options.seed ^ kNoiseStream);
+
+  std::size_t clipped = 0;
+  std::vector<std::int16_t> samples(tone.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    double x = amplitude * tone[i];
+    if (noiseSigma > 0) x += noiseSigma * noise.Next();
+    if (x < -32768.5 || x >= 32767.5) {
+      ++clipped;
+      x = std::clamp(x, -32768.0, 32767.0);
+    }
+    // Round half away from zero; a plain cast is much faster than std::round.
+    samples[i] = static_cast<std::int16_t>(x + (x < 0 ? -0.5 : 0.5));
+  }
+  if (clippedSamples != nullptr) *clippedSamples = clipped;
+  return samples;
+}
+
+}  // namespace cwgen

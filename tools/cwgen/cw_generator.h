@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cwgen/wav_writer.h"
+
+namespace cwgen {
+
+struct Options {
+  double wpm = 20;           // character speed, PARIS timing: dot = 1200 / wpm ms
+  double farnsworthWpm = 0;  // overall speed with stretched gaps between characters, 0 = off
+  double pitchHz = 700;
+  int sampleRate = 48000;
+  double levelDbfs = -6;  // peak of the unfaded keyed tone; 0 dBFS = a peak of 32767
+  // Signal-to-noise ratio of added white Gaussian noise, in dB, measured in a 500 Hz
+  // bandwidth: the power of the unfaded key-down tone (peak^2 / 2) over the noise power
+  // that falls into 500 Hz. The noise is spread evenly from 0 to sampleRate / 2, so its
+  // total power is the 500 Hz power times (sampleRate / 2) / 500. Infinity = no noise.
+  // The noise runs through the whole clip, lead-in and tail included.
+  double snrDb = std::numeric_limits<double>::infinity();
+  // Timing jitter: every mark and space is stretched by 1 + jitter * g, g standard normal,
+  // but kept at no less than a tenth of its nominal length.
+  double jitter = 0;
+  // Slow sinusoidal fading (QSB): the tone swings between full level and fadeDepthDb below
+  // it, starting at full level, fadeRateHz times a second. 0 dB = no fading.
+  double fadeDepthDb = 0;
+  double fadeRateHz = 0.2;
+  // Raised-cosine key shaping against clicks: each edge takes riseMs and is centred on the
+  // ideal key time, so the half-amplitude points keep the ideal element lengths. An element
+  // shorter than riseMs is shaped over its own length.
+  double riseMs = 5;
+  double leadInMs = 500;   // silence before the first mark, at least riseMs / 2
+  double tailMs = 500;     // silence after the last mark, at least riseMs / 2
+  std::uint32_t seed = 1;  // the noise and the jitter are fixed by the seed
+};
+
+// One key-down interval, in ms from the start of the clip, at the half-amplitude points.
+struct KeyEvent {
+  double startMs = 0;
+  double endMs = 0;
+};
+
+struct KeyingPlan {
+  std::vector<KeyEvent> events;
+  double lengthMs = 0;  // the whole clip: lead-in, keying and tail
+};
+
+// The longest clip Generate makes (2 GiB of 16-bit samples, over 6 hours at 48 kHz).
+constexpr std::size_t kMaxClipSamples = std::size_t{1} << 30;
+
+// Empty when the options can be keyed, otherwise what is wrong, e.g. "wpm must be between 1
+// and 200".
+std::string Validate(const Options& options);
+
+// The key-down intervals for a text (see SplitIntoCharacters for what the text may hold),
+// including the jitter that Generate applies with the same options.
+KeyingPlan PlanKeying(const std::string& text, const Options& options);
+
+// The keyed text as 16-bit mono samples at options.sampleRate. Samples saturate at the
+// int16 range; clippedSamples, when given, receives how many did. Empty when the options are
+// invalid or the clip would exceed kMaxClipSamples.
+std::vector<std::int16_t> Generate(const std::string& text, const Options& options,
+                                   std::size_t* clippedSamples = nullptr);
+
+}  // namespace cwgen
