@@ -15,12 +15,6 @@ constexpr double kSeedDashMs = 200;     // a dash of 200 ms: speed figure 19
 constexpr int kPauseMs = 50;
 constexpr double kPauseFromSecond = 20;
 
-void Show(Control& a, Control& b, Control& c, bool visible) {
-  a.setVisible(visible);
-  b.setVisible(visible);
-  c.setVisible(visible);
-}
-
 }  // namespace
 
 TuningControls::TuningControls(MainForm& form, DecodeFlags& flags, KeyState& key, SpeedState& speed,
@@ -131,8 +125,8 @@ void TuningControls::Agc() {
 }
 
 void TuningControls::LockFreq(MouseButton button) {
-  // Left click toggles a wide lock; any other button goes to a narrow (one-bin) lock, and from
-  // a narrow lock back to unlocked.
+  // The left button toggles a wide lock; any other button turns an open or wide lock narrow
+  // (one latched bin, green lamp). Either button ends a narrow lock, and the lamp shows which.
   const bool left = button == MouseButton::Left;
   const bool wide = flags_.FreqLock && !flags_.NarrowLock;
   const bool narrow = flags_.FreqLock && flags_.NarrowLock;
@@ -151,7 +145,9 @@ void TuningControls::LockFreq(MouseButton button) {
   flags_.FreqLock = lock;
   flags_.NarrowLock = narrowNext;
   form_.Shape3.setColor(lamp);
-  Show(form_.Shape3, form_.Command9, form_.Command10, lock);
+  form_.Shape3.setVisible(lock);
+  form_.Command9.setVisible(lock);
+  form_.Command10.setVisible(lock);
 }
 
 void TuningControls::FreqArrow(int stepHz) {
