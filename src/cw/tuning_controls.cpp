@@ -156,8 +156,8 @@ void TuningControls::FreqArrow(int stepHz) {
 }
 
 void TuningControls::ThresholdChanged() {
-  // The graticule carries the red threshold line at the new level.
   drawer_.DrawGraticule();
+  drawer_.DrawThresholdLine();
 }
 
 void TuningControls::TuningChanged() {

@@ -63,4 +63,9 @@ void PlotDrawer::DrawTraces(Color color) {
   }
 }
 
+void PlotDrawer::DrawThresholdLine() {
+  const double t = form_.Thresh.value();
+  picture1_.line(0, t, 1000, t, kRed);
+}
+
 }  // namespace sv

@@ -18,6 +18,10 @@ class PlotDrawer {
   // Overwrite is checked, so successive traces pile up.
   void DrawGraticule();
 
+  // The red threshold line across the plot at the value of Thresh, drawn even while Overwrite
+  // is checked.
+  void DrawThresholdLine();
+
   // The graticule, then trace 2 (when shown) and trace 1 segment by segment.
   void DrawTraces(Color color);
 
