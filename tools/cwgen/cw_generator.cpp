@@ -20,7 +20,7 @@ bool InRange(double value, double low, double high) {
 
 // Adds one key-down with raised-cosine edges centred on its start and end to the envelope.
 // Where the edges of two close marks overlap, the sum stays within 1 as long as both use the
-// same rise time; the caller clamps it for the rest.
+// same rise time; ModulateTone clamps it for the rest.
 void AddKeyDown(std::vector<float>& envelope, const KeyEvent& mark, double riseMs,
                 double samplesPerMs) {
   const double rampStartMs = mark.startMs - riseMs / 2;
@@ -133,7 +133,7 @@ std::vector<std::int16_t> Generate(const std::string& text, const Options& optio
   for (std::size_t i = 0; i < samples.size(); ++i) {
     double x = amplitude * tone[i];
     if (noiseSigma > 0) x += noiseSigma * noise.Next();
-    if (x < -32768.5 || x >= 32767.5) {
+    if (x <= -32768.5 || x >= 32767.5) {  // would round outside the int16 range
       ++clipped;
       x = std::clamp(x, -32768.0, 32767.0);
     }
