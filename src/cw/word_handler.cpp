@@ -9,7 +9,7 @@ namespace sv {
 
 namespace {
 
-// The longest tail the split and the repairs carry over, as the word buffers always have.
+// The split and the repairs carry at most this many characters past the cut.
 constexpr size_t kTailLimit = 255;
 
 bool IsPunctuation(char c) {
@@ -21,14 +21,6 @@ bool IsPunctuation(char c) {
 WordHandler::WordHandler(Clock& clock, TextPane& pane, const MainForm& form, KeyState& key,
                          const SpeedState& speed, WordState& words)
     : clock_(clock), pane_(pane), form_(form), key_(key), speed_(speed), words_(words) {}
-
-bool WordHandler::InDictionary(const std::string& word) const {
-  return words_.DictText.find("," + word + ",") != std::string::npos;
-}
-
-bool WordHandler::BeginsDictionaryEntry(const std::string& start) const {
-  return words_.DictText.find("," + start) != std::string::npos;
-}
 
 void WordHandler::HandleWordEnd() {
   WordState& w = words_;
@@ -46,6 +38,7 @@ void WordHandler::HandleWordEnd() {
 
   AppendToPane(pane_, separator ? "_" : " ", kPaneGrey);
 
+  FollowDictionary();
   std::string punctuation;
   if (form_.CompoundCB.checked()) {
     CheckStuff();
@@ -73,10 +66,11 @@ void WordHandler::HandleWordEnd() {
 bool WordHandler::SplitOffWords() {
   WordState& w = words_;
   const size_t length = w.CurrentWord.size();
+  if (length > 2) FollowDictionary();  // shorter words are neither tested nor split
   if ((length > 2 && InDictionary(w.CurrentWord)) || w.CurrentWord == "A") return true;
 
-  // Look for a dictionary word of 2 or more letters at the end of a run-together word, longest
-  // first; the rest before it becomes a finished fragment.
+  // Look for a dictionary word of 2 or more letters at the end of a run-together word, shortest
+  // first; what comes before it becomes a finished fragment.
   for (size_t k = length; k >= 2; --k) {
     if (k > w.CurrentWord.size()) continue;  // shortened by an earlier split: nothing on the right
     const std::string left = w.CurrentWord.substr(0, k);

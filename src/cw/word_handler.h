@@ -6,6 +6,7 @@
 #include "core/main_form.h"
 #include "core/ports.h"
 #include "cw/decoder_state.h"
+#include "cw/dictionary_index.h"
 
 namespace sv {
 
@@ -20,10 +21,13 @@ class WordHandler {
   void CheckStuff();
 
  private:
-  // Dictionary tests: W is a word when ",W," occurs in the line; ",W" finds an entry beginning
-  // with W.
-  bool InDictionary(const std::string& word) const;
-  bool BeginsDictionaryEntry(const std::string& start) const;
+  // Dictionary tests against the index, brought up to date with DictText by FollowDictionary
+  // before a round of tests.
+  void FollowDictionary() { dictionary_.Follow(words_.DictText); }
+  bool InDictionary(const std::string& word) const { return dictionary_.Contains(word); }
+  bool BeginsDictionaryEntry(const std::string& start) const {
+    return dictionary_.HasEntryBeginningWith(start);
+  }
   // "Seperate": true when the current word is itself a word; otherwise splits dictionary words
   // off its end, marking each split with "_".
   bool SplitOffWords();
@@ -43,6 +47,7 @@ class WordHandler {
   KeyState& key_;
   const SpeedState& speed_;
   WordState& words_;
+  DictionaryIndex dictionary_;
 };
 
 // The dictionary text: the first line of the file, upper case; empty when the file cannot be read.
