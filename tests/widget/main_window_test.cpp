@@ -1,5 +1,6 @@
 // The real main window wired to the real logic, offscreen, with a scripted sound card.
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -78,10 +79,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(find<QLabel>("lblAV")->text(), QStringLiteral("Av 10"));
     // Device 0 (the first card), 48000 Hz, 4096 samples in an 8192-byte buffer.
     const std::vector<WaveCall>& calls = wave->calls();
-    QVERIFY(!calls.empty());
-    QCOMPARE(calls.front().name, std::string("open"));
-    QCOMPARE(calls.front().args.at(0), int64_t{0});
-    QCOMPARE(calls.front().args.at(1), int64_t{48000});
+    const auto open = std::find_if(calls.begin(), calls.end(),
+                                   [](const WaveCall& call) { return call.name == "open"; });
+    QVERIFY(open != calls.end());
+    QCOMPARE(open->args.at(0), int64_t{0});
+    QCOMPARE(open->args.at(1), int64_t{48000});
+    const auto add = std::find_if(calls.begin(), calls.end(),
+                                  [](const WaveCall& call) { return call.name == "addBuffer"; });
+    QVERIFY(add != calls.end());
+    QCOMPARE(add->args.at(0), int64_t{8192});
     QVERIFY(wave->bufferQueued());
     // Setup panel closed: only the left column shows.
     QVERIFY(!find<QWidget>("cboSRate")->isVisibleTo(window.get()) ||
