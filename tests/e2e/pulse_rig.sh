@@ -96,7 +96,7 @@ rig_stop() {
     pid=$(cat "$RIG_DIR/$name.pid")
     kill "$pid" 2>/dev/null || continue
     # wait works for our own children only; poll for the others.
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
     for _ in $(seq 40); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
