@@ -22,6 +22,10 @@ constexpr int kCaptionPixels = 23;
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
     : central_(new QWidget(this)) {
   setCentralWidget(central_);
+  // The form is laid out for a small dialog font (8 points at 96 dots per inch).
+  QFont small = central_->font();
+  small.setPointSizeF(8);
+  central_->setFont(small);
   // The canvases exist before the logic, which draws on them; their placement follows the form.
   picture1_ = new QtCanvas(central_);
   picture2_ = new QtCanvas(central_);
