@@ -1,0 +1,37 @@
+// Message boxes, font dialog and window host that only record what they were asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+
+namespace sv {
+
+class FakeDialogs : public Dialogs {
+ public:
+  void message(const std::string& text, const std::string& title) override {
+    messages.push_back(text);
+    titles.push_back(title);
+  }
+  std::optional<FontChoice> chooseFont(const FontChoice& preset) override {
+    presets.push_back(preset);
+    return fontAnswer;
+  }
+
+  std::vector<std::string> messages;
+  std::vector<std::string> titles;
+  std::vector<FontChoice> presets;
+  std::optional<FontChoice> fontAnswer;  // what the user picks; nullopt = Cancel
+};
+
+class FakeWindowHost : public WindowHost {
+ public:
+  void setTopmost(bool on) override { topmost.push_back(on); }
+  double screenHeight() const override { return screenHeightUnits; }
+
+  std::vector<bool> topmost;
+  double screenHeightUnits = 800 * 15;
+};
+
+}  // namespace sv
