@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "platform/pulse_server_info.h"
 #include "platform/wave_error_text.h"

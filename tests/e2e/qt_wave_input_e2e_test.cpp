@@ -265,12 +265,43 @@ TEST(QtWaveInputNoServer, OpeningIsRefusedWithNoDriver) {
             "Sonavista.");
 }
 
-// Kills the rig's server, so it runs last and in its own rig (its own ctest entry).
-TEST(QtWaveInputServerLoss, ServerThatGoesAwayWhileRecordingIsReported) {
-  const QString rig = qEnvironmentVariable("RIG_DIR");
-  if (qEnvironmentVariableIsEmpty("SONAVISTA_KILL_AUDIO_SERVER") || rig.isEmpty()) {
-    GTEST_SKIP() << "needs a rig whose sound server it may stop";
+// These take the rig apart (its own ctest entry and rig); they run in this order.
+bool RigMayBeTornDown() {
+  return !qEnvironmentVariableIsEmpty("SONAVISTA_RIG_TEARDOWN") &&
+         !qEnvironmentVariableIsEmpty("RIG_DIR");
+}
+
+TEST(QtWaveInputRigTeardown, LastInputUnpluggedGivesTheNoDeviceSentence) {
+  if (!RigMayBeTornDown()) GTEST_SKIP() << "needs a rig it may take apart";
+  QtWaveInput input;
+  std::string module;
+  for (const QString& line :
+       QString::fromStdString(Pactl({"list", "short", "modules"})).split('\n')) {
+    if (line.contains("module-remap-source") && line.contains("source_name=vin ")) {
+      module = line.section('\t', 0, 0).toStdString();
+    }
   }
+  ASSERT_FALSE(module.empty());
+  Pactl({"unload-module", QString::fromStdString(module)});
+  // Qt does not list the monitor that is left, so no input remains.
+  ASSERT_TRUE(WaitFor([&] { return input.deviceNames().empty(); }, 3000));
+  EXPECT_EQ(input.open(-1, Format(kRate)), kWaveBadDeviceId);
+  EXPECT_EQ(input.errorText(kWaveBadDeviceId),
+            "No sound input device was found. Connect a microphone or line input, then choose "
+            "it under Setup.");
+
+  Pactl({"load-module", "module-remap-source", "source_name=vin", "master=vsink.monitor",
+         "channels=1"});
+  Pactl({"set-default-source", "vin"});
+  ASSERT_TRUE(WaitFor([&] { return !input.deviceNames().empty(); }, 3000));
+  EXPECT_EQ(input.open(-1, Format(kRate)), kWaveOk);
+  // With inputs around, a bad id means the chosen one is missing.
+  EXPECT_EQ(input.errorText(kWaveBadDeviceId).rfind("The chosen sound input device", 0), 0u);
+}
+
+TEST(QtWaveInputRigTeardown, ServerThatGoesAwayWhileRecordingIsReported) {
+  if (!RigMayBeTornDown()) GTEST_SKIP() << "needs a rig it may take apart";
+  const QString rig = qEnvironmentVariable("RIG_DIR");
   QtWaveInput input;
   std::vector<int> reported;
   input.onDeviceError = [&](int code) { reported.push_back(code); };
