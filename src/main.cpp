@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   sv::QtClock clock;
   sv::QtEventPump pump;
   sv::ui::MainWindow window(wave, clock, pump);
+  wave.onDeviceError = [&window](int code) { window.logic().DeviceLost(code); };
   window.start();
   return QApplication::exec();
 }

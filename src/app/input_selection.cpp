@@ -10,6 +10,11 @@ void SpecDisplay::FillDeviceList() {
   for (const std::string& name : platform.wave.deviceNames()) form.Combo1.addItem(name);
 }
 
+void SpecDisplay::DeviceLost(int code) {
+  capture.StopCapture();
+  platform.dialogs.message(platform.wave.errorText(code), kAppTitle);
+}
+
 void SpecDisplay::Combo1_Click() {
   if (!Activated) return;
   capture.DeviceIndex = static_cast<int16_t>(form.Combo1.listIndex() - 1);

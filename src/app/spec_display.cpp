@@ -4,10 +4,6 @@
 
 namespace sv {
 
-namespace {
-constexpr const char* kAppTitle = "Sonavista";
-}  // namespace
-
 SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath)
     : platform(p),
       capture(p.wave, p.dialogs, form.cboSRate, kAppTitle),

@@ -26,6 +26,8 @@
 
 namespace sv {
 
+constexpr const char* kAppTitle = "Sonavista";
+
 // What the window's logic needs from the platform.
 struct Platform {
   WaveInput& wave;
@@ -60,6 +62,10 @@ class SpecDisplay {
   bool unloaded() const { return unloaded_; }
   // Called once the window has been unloaded by the loop, so the shell can end the program.
   std::function<void()> onUnloaded;
+
+  // The input failed on its own (unplugged, audio server gone): capture closes and the user is
+  // told; the next opening (Start, a device or rate choice, the setup panel) tries again.
+  void DeviceLost(int code);
 
   // ---- Input selection ----
   void FillDeviceList();

@@ -138,3 +138,21 @@ TEST_F(InputSelection, SizeChangeReopensADeviceOpenedByThePanelWhileFrozen) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(InputSelection, LostDeviceClosesCaptureUntilTheNextOpening) {
+  app.DeviceLost(kWaveDeviceBusy);
+  EXPECT_FALSE(app.capture.CaptureOpen);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], wave.errorText(kWaveDeviceBusy));
+  EXPECT_EQ(dialogs.titles[0], "Sonavista");
+  EXPECT_TRUE(app.ProcessPass());
+  EXPECT_EQ(pump.waits(), 1);
+  form.Combo1.choose(1);
+  EXPECT_TRUE(app.capture.CaptureOpen);
+}
+
+}  // namespace
+}  // namespace sv
