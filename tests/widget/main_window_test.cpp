@@ -10,36 +10,14 @@
 #include <cmath>
 #include <memory>
 
-#include "adapters/scripted_wave_input.h"
-#include "platform/qt_clock.h"
-#include "platform/qt_event_pump.h"
-#include "ui/main_window.h"
+#include "window_rig.h"
 
 namespace sv::ui {
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public WindowRig {
   Q_OBJECT
 
  private:
-  template <typename T>
-  T* find(const char* name) {
-    T* widget = window->findChild<T*>(QString::fromLatin1(name));
-    if (!widget) qFatal("no widget %s", name);
-    return widget;
-  }
-  QString caption(const char* name) { return find<QPushButton>(name)->text(); }
-  void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-  std::vector<std::string> takeCalls() {
-    std::vector<std::string> names = wave->callNames();
-    wave->clearCalls();
-    return names;
-  }
-  // Holds back the processing loop, which would otherwise start on the first timer tick and
-  // keep the test inside it; the tests step its passes themselves.
-  void holdLoop() {
-    window->logic().form.Timer1.setEnabled(false);
-    window->logic().LoopPending = false;
-  }
   void deliverTone(double hz, int count) {
     std::vector<int16_t> block(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -48,26 +26,9 @@ class MainWindowTest : public QObject {
     QVERIFY(wave->deliver(block));
   }
 
-  QTemporaryDir folder;
-  std::unique_ptr<ScriptedWaveInput> wave;
-  QtClock clock;
-  QtEventPump pump;
-  std::unique_ptr<MainWindow> window;
-
  private slots:
-  void init() {
-    QDir::setCurrent(folder.path());
-    wave = std::make_unique<ScriptedWaveInput>(std::vector<std::string>{"Card A", "Card B"},
-                                               "Default input device");
-    window = std::make_unique<MainWindow>(*wave, clock, pump);
-    window->start();
-    holdLoop();
-  }
-
-  void cleanup() {
-    window.reset();
-    wave.reset();
-  }
+  void init() { openWindow(); }
+  void cleanup() { closeWindow(); }
 
   void startsAnalysingInTheFixedStartUpState() {
     QVERIFY(window->isVisible());
