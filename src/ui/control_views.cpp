@@ -74,6 +74,26 @@ class LampView : public QWidget {
 // shown with negated values, since Qt wants min <= max.
 int Sign(const ScrollBar& model) { return model.min() > model.max() ? -1 : 1; }
 
+// Places a captioned widget at its model's rectangle, widened when this desktop's font needs more
+// room for the caption than the form allows (the form was laid out for a narrow dialog font). A
+// right-aligned caption grows to the left, any other to the right.
+void PlaceCaptioned(Control& model, QWidget* view, bool growLeft) {
+  QRect r = ToPixels(model.rect());
+  const int needed = view->sizeHint().width();
+  if (needed > r.width()) {
+    if (growLeft) r.setLeft(r.right() - needed + 1);
+    r.setWidth(needed);
+  }
+  view->setGeometry(r);
+  view->setVisible(model.visible());
+}
+
+void FollowCaptioned(Control& model, QWidget* view, bool growLeft) {
+  auto refresh = [&model, view, growLeft] { PlaceCaptioned(model, view, growLeft); };
+  refresh();
+  model.subscribe(refresh);
+}
+
 }  // namespace
 
 void FollowPlacement(Control& model, QWidget* view) {
@@ -94,13 +114,18 @@ QWidget* MakeView(Button& model, QWidget* parent) {
   return view;
 }
 
-QWidget* MakeView(Label& model, QWidget* parent, Qt::Alignment alignment) {
+QWidget* MakeView(Label& model, QWidget* parent, Qt::Alignment alignment, bool wrap) {
   auto* view = new ClickableLabel(model, parent);
-  view->setAlignment(alignment | Qt::AlignVCenter);
+  if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+  view->setAlignment(alignment);
+  view->setWordWrap(wrap);
   auto refresh = [&model, view] { view->setText(QString::fromStdString(model.caption())); };
   refresh();
   model.subscribe(refresh);
-  FollowPlacement(model, view);
+  if (wrap || (alignment & Qt::AlignHCenter))
+    FollowPlacement(model, view);  // wrapped and centred labels keep their box
+  else
+    FollowCaptioned(model, view, (alignment & Qt::AlignRight) != 0);
   return view;
 }
 
@@ -124,7 +149,7 @@ QWidget* MakeView(CheckBox& model, QWidget* parent) {
     model.setValue(checked ? 1 : 0);
     refresh();
   });
-  FollowPlacement(model, view);
+  FollowCaptioned(model, view, false);
   return view;
 }
 
@@ -142,7 +167,7 @@ QWidget* MakeView(OptionButton& model, QWidget* parent) {
     model.setValue(true);
     refresh();
   });
-  FollowPlacement(model, view);
+  FollowCaptioned(model, view, false);
   return view;
 }
 

@@ -9,7 +9,8 @@
 namespace sv::ui {
 
 QWidget* MakeView(Button& model, QWidget* parent);
-QWidget* MakeView(Label& model, QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft);
+QWidget* MakeView(Label& model, QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft,
+                  bool wrap = false);
 QWidget* MakeFrameView(Frame& model, QWidget* parent);
 QWidget* MakeView(CheckBox& model, QWidget* parent);
 QWidget* MakeView(OptionButton& model, QWidget* parent);

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -22,9 +21,9 @@ constexpr int kCaptionPixels = 23;
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
     : central_(new QWidget(this)) {
   setCentralWidget(central_);
-  // The form is laid out for a small dialog font (8 points at 96 dots per inch).
+  // The form is laid out for a small dialog font (about 8 points of a narrow font).
   QFont small = central_->font();
-  small.setPointSizeF(8);
+  small.setPointSizeF(7.5);
   central_->setFont(small);
   // The canvases exist before the logic, which draws on them; their placement follows the form.
   picture1_ = new QtCanvas(central_);
@@ -72,9 +71,9 @@ void MainWindow::buildControls() {
 
   QFont labelFont = font();
   labelFont.setFamily(QStringLiteral("Monospace"));
-  labelFont.setPixelSize(8);
+  labelFont.setPixelSize(7);
   for (size_t i = 0; i < f.Label9.size(); ++i) {
-    QWidget* label = MakeView(f.Label9[i], c, Qt::AlignHCenter);
+    QWidget* label = MakeView(f.Label9[i], c, Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(labelFont);
     label->setObjectName(QStringLiteral("Label9_%1").arg(i));
   }
@@ -102,7 +101,7 @@ void MainWindow::buildControls() {
   SV_VIEW(CWSp);
   FollowPlacement(f.RichTextBox1, pane_);
   named(pane_, "RichTextBox1");
-  static_cast<QLabel*>(SV_VIEW(Label14))->setWordWrap(true);
+  SV_VIEW(Label14, Qt::AlignLeft, true);
   SV_VIEW(VScroll2);
   SV_VIEW(lblInputDevice);
   SV_VIEW(Combo1);
