@@ -68,43 +68,103 @@ const FftTables& TablesFor(int log2n) {
   return tables[log2n];
 }
 
-// One butterfly; the operations and their order are those of the classic program, so that the
-// rounding of every intermediate value is the same.
-inline void Butterfly(double* __restrict re, double* __restrict im, int i, int ip, double ur,
-                      double ui) {
-  const double tr = re[ip] * ur - im[ip] * ui;
-  const double ti = re[ip] * ui + im[ip] * ur;
-  re[ip] = re[i] - tr;
-  im[ip] = im[i] - ti;
-  re[i] = re[i] + tr;
-  im[i] = im[i] + ti;
+// One butterfly on two points held in registers; the operations and their order are those of
+// the classic program, so every intermediate value is rounded the same way.
+[[gnu::always_inline]] inline void Butterfly(double& aRe, double& aIm, double& bRe, double& bIm,
+                                             double ur, double ui) {
+  const double tr = bRe * ur - bIm * ui;
+  const double ti = bRe * ui + bIm * ur;
+  bRe = aRe - tr;
+  bIm = aIm - ti;
+  aRe = aRe + tr;
+  aIm = aIm + ti;
 }
 
-// A stage of butterflies that span 2 * half points. Within a stage every butterfly owns its two
-// points, so the order in which they run does not change any value. Narrow stages run twiddle
-// by twiddle as written; wide ones walk the array block by block, which keeps the inner loop on
-// consecutive points.
-void RunStage(int n, int half, const double* __restrict wr, const double* __restrict wi,
-              double* __restrict re, double* __restrict im) {
-  const int span = 2 * half;
-  if (half < 4) {
-    for (int w = 0; w < half; ++w)
-      for (int i = w; i < n; i += span) Butterfly(re, im, i, i + half, wr[w], wi[w]);
-    return;
+// Stage with half-span h, butterfly j of one block: point a[j] with b[j], the point h further on.
+[[gnu::always_inline]] inline void Radix2(int j, double* __restrict aRe, double* __restrict aIm,
+                                          double* __restrict bRe, double* __restrict bIm,
+                                          const double* __restrict wr,
+                                          const double* __restrict wi) {
+  double pRe = aRe[j], pIm = aIm[j], qRe = bRe[j], qIm = bIm[j];
+  Butterfly(pRe, pIm, qRe, qIm, wr[j], wi[j]);
+  aRe[j] = pRe;
+  aIm[j] = pIm;
+  bRe[j] = qRe;
+  bIm[j] = qIm;
+}
+
+// Stages with half-spans h and 2h together on the points pk = j + k h (k = 0..3) of one block
+// of 4h: the first stage's butterflies (p0, p1) and (p2, p3), then the second stage's (p0, p2)
+// and (p1, p3) on their results. That is exactly what the two stages do one after the other,
+// with one pass over memory instead of two.
+[[gnu::always_inline]] inline void Radix4(
+    int j, int h, double* __restrict r0, double* __restrict i0, double* __restrict r1,
+    double* __restrict i1, double* __restrict r2, double* __restrict i2, double* __restrict r3,
+    double* __restrict i3, const double* __restrict w1r, const double* __restrict w1i,
+    const double* __restrict w2r, const double* __restrict w2i) {
+  double p0Re = r0[j], p0Im = i0[j], p1Re = r1[j], p1Im = i1[j];
+  double p2Re = r2[j], p2Im = i2[j], p3Re = r3[j], p3Im = i3[j];
+  Butterfly(p0Re, p0Im, p1Re, p1Im, w1r[j], w1i[j]);
+  Butterfly(p2Re, p2Im, p3Re, p3Im, w1r[j], w1i[j]);
+  Butterfly(p0Re, p0Im, p2Re, p2Im, w2r[j], w2i[j]);
+  Butterfly(p1Re, p1Im, p3Re, p3Im, w2r[j + h], w2i[j + h]);
+  r0[j] = p0Re;
+  i0[j] = p0Im;
+  r1[j] = p1Re;
+  i1[j] = p1Im;
+  r2[j] = p2Re;
+  i2[j] = p2Im;
+  r3[j] = p3Re;
+  i3[j] = p3Im;
+}
+
+// One block of a stage, or of a pair of stages, for an even h. Each run of points is a separate
+// argument of a function of its own, so that the compiler knows the runs do not overlap, and two
+// twiddles are taken per step so that it pairs their butterflies into vector instructions.
+[[gnu::noinline]] void Radix2Block(int h, double* __restrict aRe, double* __restrict aIm,
+                                   double* __restrict bRe, double* __restrict bIm,
+                                   const double* __restrict wr, const double* __restrict wi) {
+  for (int j = 0; j < h; j += 2) {
+    Radix2(j, aRe, aIm, bRe, bIm, wr, wi);
+    Radix2(j + 1, aRe, aIm, bRe, bIm, wr, wi);
   }
-  for (int block = 0; block < n; block += span) {
-    double* __restrict aRe = re + block;
-    double* __restrict aIm = im + block;
-    double* __restrict bRe = aRe + half;
-    double* __restrict bIm = aIm + half;
-    for (int w = 0; w < half; ++w) {
-      const double tr = bRe[w] * wr[w] - bIm[w] * wi[w];
-      const double ti = bRe[w] * wi[w] + bIm[w] * wr[w];
-      bRe[w] = aRe[w] - tr;
-      bIm[w] = aIm[w] - ti;
-      aRe[w] = aRe[w] + tr;
-      aIm[w] = aIm[w] + ti;
-    }
+}
+
+[[gnu::noinline]] void Radix4Block(int h, double* __restrict r0, double* __restrict i0,
+                                   double* __restrict r1, double* __restrict i1,
+                                   double* __restrict r2, double* __restrict i2,
+                                   double* __restrict r3, double* __restrict i3,
+                                   const double* __restrict w1r, const double* __restrict w1i,
+                                   const double* __restrict w2r, const double* __restrict w2i) {
+  for (int j = 0; j < h; j += 2) {
+    Radix4(j, h, r0, i0, r1, i1, r2, i2, r3, i3, w1r, w1i, w2r, w2i);
+    Radix4(j + 1, h, r0, i0, r1, i1, r2, i2, r3, i3, w1r, w1i, w2r, w2i);
+  }
+}
+
+// Within a stage every butterfly owns its two points, so a stage may run block by block and,
+// inside a block, twiddle by twiddle without changing a single bit of the result.
+void RunStage(int n, int h, const double* wr, const double* wi, double* re, double* im) {
+  for (int block = 0; block < n; block += 2 * h) {
+    double* r = re + block;
+    double* i = im + block;
+    if (h == 1)
+      Radix2(0, r, i, r + 1, i + 1, wr, wi);
+    else
+      Radix2Block(h, r, i, r + h, i + h, wr, wi);
+  }
+}
+
+void RunStagePair(int n, int h, const double* w1r, const double* w1i, const double* w2r,
+                  const double* w2i, double* re, double* im) {
+  for (int block = 0; block < n; block += 4 * h) {
+    double* r = re + block;
+    double* i = im + block;
+    if (h == 1)
+      Radix4(0, 1, r, i, r + 1, i + 1, r + 2, i + 2, r + 3, i + 3, w1r, w1i, w2r, w2i);
+    else
+      Radix4Block(h, r, i, r + h, i + h, r + 2 * h, i + 2 * h, r + 3 * h, i + 3 * h, w1r, w1i, w2r,
+                  w2i);
   }
 }
 
@@ -127,8 +187,15 @@ void ComputeFFT(int16_t n, double* re, double* im) {
     im[b] = ti;
   }
 
-  for (int half = 1; half < n; half *= 2)
-    RunStage(n, half, t.twiddleRe.data() + half - 1, t.twiddleIm.data() + half - 1, re, im);
+  const double* wr = t.twiddleRe.data();
+  const double* wi = t.twiddleIm.data();
+  // Stages two at a time; an odd count leaves the last one, of half-span n / 2, on its own.
+  int half = 1;
+  for (; 4 * half <= n; half *= 4) {
+    RunStagePair(n, half, wr + half - 1, wi + half - 1, wr + 2 * half - 1, wi + 2 * half - 1, re,
+                 im);
+  }
+  if (2 * half == n) RunStage(n, half, wr + half - 1, wi + half - 1, re, im);
 }
 
 }  // namespace sv
