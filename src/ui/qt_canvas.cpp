@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/control_views.h"
 #include "ui/twips.h"
@@ -15,20 +16,24 @@ constexpr int kRepaintIntervalMs = 16;
 QtCanvas::QtCanvas(QWidget* parent) : QWidget(parent), image_(1, 1, QImage::Format_RGB32) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   image_.fill(Qt::black);
+  // Room for a whole plot of both traces, so a block never reallocates.
   pending_.reserve(2 * 8200);
+  runs_.reserve(2 * 8200);
   repaintTimer_.setSingleShot(true);
   repaintTimer_.setInterval(kRepaintIntervalMs);
   connect(&repaintTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-void QtCanvas::resizeEvent(QResizeEvent*) { resizeImage(size()); }
+void QtCanvas::resizeEvent(QResizeEvent*) {
+  resizeImage(size());
+}
 
 void QtCanvas::resizeImage(QSize newSize) {
   // The user scale starts as pixels until the logic sets its own.
   newSize = newSize.expandedTo(QSize(1, 1));
   if (image_.size() == newSize) return;
-  const bool pixelScale = left_ == 0 && top_ == 0 && scaleWidth_ == image_.width() &&
-                          scaleHeight_ == image_.height();
+  const bool pixelScale =
+      left_ == 0 && top_ == 0 && scaleWidth_ == image_.width() && scaleHeight_ == image_.height();
   flush();
   QImage resized(newSize, QImage::Format_RGB32);
   resized.fill(ToQColor(back_));
@@ -63,25 +68,38 @@ void QtCanvas::setScale(double left, double top, double width, double height) {
   scaleHeight_ = height;
 }
 
-void QtCanvas::setBackColor(Color color) { back_ = color; }
+void QtCanvas::setBackColor(Color color) {
+  back_ = color;
+}
 
 void QtCanvas::clear() {
   pending_.clear();
+  runs_.clear();
   image_.fill(ToQColor(back_));
   scheduleRepaint();
 }
 
-void QtCanvas::setPenWidth(int pixels) { penWidth_ = pixels < 1 ? 1 : pixels; }
+void QtCanvas::setPenWidth(int pixels) {
+  penWidth_ = pixels < 1 ? 1 : pixels;
+}
 
 void QtCanvas::line(double x1, double y1, double x2, double y2, Color color) {
-  pending_.push_back({QLineF(toPixels(x1, y1), toPixels(x2, y2)), color, penWidth_});
+  pending_.emplace_back(toPixels(x1, y1), toPixels(x2, y2));
+  if (!runs_.empty() && runs_.back().color == color && runs_.back().width == penWidth_)
+    ++runs_.back().count;
+  else
+    runs_.push_back({color, penWidth_, 1});
   pen_ = QPointF(x2, y2);
   scheduleRepaint();
 }
 
-void QtCanvas::moveTo(double x, double y) { pen_ = QPointF(x, y); }
+void QtCanvas::moveTo(double x, double y) {
+  pen_ = QPointF(x, y);
+}
 
-void QtCanvas::lineTo(double x, double y, Color color) { line(pen_.x(), pen_.y(), x, y, color); }
+void QtCanvas::lineTo(double x, double y, Color color) {
+  line(pen_.x(), pen_.y(), x, y, color);
+}
 
 void QtCanvas::scrollLeft(double units) {
   flush();
@@ -98,6 +116,7 @@ void QtCanvas::copyImageFrom(const Canvas& other) {
   auto& source = const_cast<QtCanvas&>(dynamic_cast<const QtCanvas&>(other));
   const QImage& picture = source.image();
   pending_.clear();
+  runs_.clear();
   image_.fill(ToQColor(back_));
   QPainter(&image_).drawImage(0, 0, picture);
   scheduleRepaint();
@@ -111,18 +130,31 @@ const QImage& QtCanvas::image() {
 void QtCanvas::flush() {
   if (pending_.empty()) return;
   QPainter painter(&image_);
-  // Consecutive lines of one colour go to the painter in one call.
-  size_t run = 0;
-  while (run < pending_.size()) {
-    size_t end = run + 1;
-    while (end < pending_.size() && pending_[end].color == pending_[run].color &&
-           pending_[end].width == pending_[run].width)
-      ++end;
-    painter.setPen(QPen(ToQColor(pending_[run].color), pending_[run].width));
-    for (size_t i = run; i < end; ++i) painter.drawLine(pending_[i].line);
-    run = end;
+  // A plot uses a handful of pens; two traces drawn segment by segment alternate between two of
+  // them, so each pen is made once per flush and then only handed to the painter again.
+  struct Pen {
+    Color color;
+    int width;
+    QPen pen;
+  };
+  std::vector<Pen> pens;
+  const Run* current = nullptr;
+  const QLineF* lines = pending_.data();
+  for (const Run& run : runs_) {
+    if (!current || run.color != current->color || run.width != current->width) {
+      auto same = [&run](const Pen& p) { return p.color == run.color && p.width == run.width; };
+      auto found = std::find_if(pens.begin(), pens.end(), same);
+      if (found == pens.end())
+        found =
+            pens.insert(pens.end(), {run.color, run.width, QPen(ToQColor(run.color), run.width)});
+      painter.setPen(found->pen);
+      current = &run;
+    }
+    painter.drawLines(lines, static_cast<int>(run.count));
+    lines += run.count;
   }
   pending_.clear();
+  runs_.clear();
 }
 
 void QtCanvas::scheduleRepaint() {

@@ -39,10 +39,11 @@ class QtCanvas : public QWidget, public Canvas {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  struct Segment {
-    QLineF line;
+  // Consecutive queued lines of one colour and width: they go to the painter in one call.
+  struct Run {
     Color color;
     int width;
+    size_t count;
   };
   QPointF toPixels(double x, double y) const;
   void resizeImage(QSize size);
@@ -51,7 +52,8 @@ class QtCanvas : public QWidget, public Canvas {
 
   PictureBox* model_ = nullptr;
   QImage image_;
-  std::vector<Segment> pending_;
+  std::vector<QLineF> pending_;
+  std::vector<Run> runs_;
   double left_ = 0, top_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
   Color back_ = 0;
   int penWidth_ = 1;
