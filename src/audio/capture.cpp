@@ -47,7 +47,8 @@ void Capture::StartCapture() {
     WaveHeader.bufferLength = static_cast<uint32_t>(buffer_.size());
     WaveResult = device_.open(DeviceIndex, WaveFormat);
     if (WaveResult != kWaveOk) {
-      // Released before the message box, since a handler run by the box may open the device.
+      // The buffer goes at once, not at the next StopCapture, and before the message box, since
+      // a handler run by the box may open the device itself.
       ReleaseBuffer();
       ReportError();
       return;
@@ -101,14 +102,6 @@ void Capture::ReleaseBuffer() {
 
 void Capture::ReportError() {
   dialogs_.message(device_.errorText(WaveResult), appTitle_);
-}
-
-double Capture::ReadSample(int32_t index) const {
-  if (index < 0) return 0;
-  const size_t offset = static_cast<size_t>(WaveFormat.blockAlign) * static_cast<size_t>(index);
-  if (offset + 2 > buffer_.size()) return 0;
-  const auto bits = static_cast<uint16_t>(buffer_[offset] | (buffer_[offset + 1] << 8));
-  return static_cast<int16_t>(bits) / 32768.0;
 }
 
 bool Capture::blockDone() const {

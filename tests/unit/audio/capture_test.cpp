@@ -72,6 +72,19 @@ TEST_F(CaptureTest, HandsTheSameBufferBackWithoutReopening) {
   EXPECT_THAT(dialogs.boxes, IsEmpty());
 }
 
+TEST_F(CaptureTest, SoundBetweenTheDoneFlagAndTheRequeueIsLost) {
+  capture.StartCapture();
+  std::vector<int16_t> twoBlocks(2 * kBlock);
+  for (int i = 0; i < 2 * kBlock; ++i) twoBlocks[i] = static_cast<int16_t>(i);
+  EXPECT_TRUE(device.deliver(twoBlocks));
+  EXPECT_EQ(capture.ReadSample(kBlock - 1), (kBlock - 1) / 32768.0);
+  EXPECT_FALSE(device.deliver(std::vector<int16_t>(kBlock, 5)));  // nothing queued: dropped
+
+  capture.StartCapture();
+  EXPECT_TRUE(device.deliver(std::vector<int16_t>(kBlock, 9)));
+  EXPECT_EQ(capture.ReadSample(0), 9 / 32768.0);
+}
+
 TEST_F(CaptureTest, StopsInOrderAndASecondStopTouchesNoDevice) {
   capture.StartCapture();
   EXPECT_THAT(CallsDuring([&] { capture.StopCapture(); }),
