@@ -4,6 +4,7 @@
 // StartCapture again to hand the same buffer back. StopCapture closes everything.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,8 +27,14 @@ class Capture {
   void StopCapture();
 
   // Sample `index` of the block as a value in [-1, 1): the 16-bit sample / 32768. An index
-  // outside the samples of the open buffer reads 0.
-  double ReadSample(int32_t index) const;
+  // outside the samples of the open buffer reads 0. Inline: it runs for every sample.
+  double ReadSample(int32_t index) const {
+    if (index < 0) return 0;
+    const size_t offset = static_cast<size_t>(WaveFormat.blockAlign) * static_cast<size_t>(index);
+    if (offset + 2 > buffer_.size()) return 0;
+    const auto bits = static_cast<uint16_t>(buffer_[offset] | (buffer_[offset + 1] << 8));
+    return static_cast<int16_t>(bits) / 32768.0;
+  }
 
   // The device is open and has filled the buffer.
   bool blockDone() const;
