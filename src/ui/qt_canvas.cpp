@@ -2,9 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
+#include <optional>
 
+#include "platform/vector_state.h"
 #include "ui/control_views.h"
+#include "ui/thin_line.h"
 #include "ui/twips.h"
 
 namespace sv::ui {
@@ -76,6 +78,7 @@ void QtCanvas::clear() {
   pending_.clear();
   runs_.clear();
   image_.fill(ToQColor(back_));
+  ClearUpperVectorState();  // the logic's maths goes on right after a clear
   scheduleRepaint();
 }
 
@@ -129,32 +132,27 @@ const QImage& QtCanvas::image() {
 
 void QtCanvas::flush() {
   if (pending_.empty()) return;
-  QPainter painter(&image_);
-  // A plot uses a handful of pens; two traces drawn segment by segment alternate between two of
-  // them, so each pen is made once per flush and then only handed to the painter again.
-  struct Pen {
-    Color color;
-    int width;
-    QPen pen;
-  };
-  std::vector<Pen> pens;
-  const Run* current = nullptr;
-  const QLineF* lines = pending_.data();
+  // Thin lines inside the image go straight into its pixels; QPainter, opened only when needed,
+  // paints wide pens and lines that reach outside. Both write at once, so the order holds.
+  ThinLineWriter thin(image_);
+  std::optional<QPainter> painter;
+  const Run* painterRun = nullptr;
+  const QLineF* line = pending_.data();
   for (const Run& run : runs_) {
-    if (!current || run.color != current->color || run.width != current->width) {
-      auto same = [&run](const Pen& p) { return p.color == run.color && p.width == run.width; };
-      auto found = std::find_if(pens.begin(), pens.end(), same);
-      if (found == pens.end())
-        found =
-            pens.insert(pens.end(), {run.color, run.width, QPen(ToQColor(run.color), run.width)});
-      painter.setPen(found->pen);
-      current = &run;
+    const QRgb rgb = ToQColor(run.color).rgb();
+    for (size_t i = 0; i < run.count; ++i, ++line) {
+      if (run.width == 1 && thin.draw(*line, rgb)) continue;
+      if (!painter) painter.emplace(&image_);
+      if (painterRun != &run) {
+        painter->setPen(QPen(ToQColor(run.color), run.width));
+        painterRun = &run;
+      }
+      painter->drawLine(*line);
     }
-    painter.drawLines(lines, static_cast<int>(run.count));
-    lines += run.count;
   }
   pending_.clear();
   runs_.clear();
+  ClearUpperVectorState();
 }
 
 void QtCanvas::scheduleRepaint() {

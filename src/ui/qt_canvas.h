@@ -39,7 +39,7 @@ class QtCanvas : public QWidget, public Canvas {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Consecutive queued lines of one colour and width: they go to the painter in one call.
+  // Consecutive queued lines of one colour and width.
   struct Run {
     Color color;
     int width;
