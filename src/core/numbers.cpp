@@ -1,6 +1,7 @@
 #include "core/numbers.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -58,6 +59,15 @@ std::optional<Int> RoundInto(double value) {
 std::string TrimmedGeneral(double value, int digits) {
   if (value == 0.0) return "0";  // also turns -0 into "0"
   char buffer[64];
+  // A whole number of at most `digits` digits reads the same in the general format; the axis
+  // labels and the tuning value are such numbers and are rewritten whenever the centre tracking
+  // retunes, up to once per block, so they skip the formatter.
+  double limit = 1;
+  for (int i = 0; i < digits; ++i) limit *= 10;
+  if (std::fabs(value) < limit && value == std::trunc(value)) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
+    return std::string(buffer, end);
+  }
   std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
   std::string text = buffer;
   if (text.find('e') == std::string::npos) return text;

@@ -52,5 +52,25 @@ TEST(NumberTexts, AreShortestWithoutBlanks) {
   EXPECT_EQ(FileNumberText(9.75f), " 9.75 ");
 }
 
+TEST(NumberTexts, WholeNumbersKeepEveryDigitUpToThePrecisionAndBeyond) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {3000, "3000"},
+      {-32768, "-32768"},
+      {2147483647, "2147483647"},
+      {999999999999999, "999999999999999"},  // 15 digits: the widest general-format integer
+      {-999999999999999, "-999999999999999"},
+      {1e15, "1000000000000000"},  // beyond: written out instead of 1e+15
+      {1e20, "100000000000000000000"},
+      {497.5, "497.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+  EXPECT_EQ(SingleText(9999999.0f), "9999999");
+  EXPECT_EQ(SingleText(1e7f), "10000000");
+  EXPECT_EQ(SingleText(-460.0f), "-460");
+}
+
 }  // namespace
 }  // namespace sv
