@@ -1,10 +1,11 @@
 // Sonavista: the desktop window, or `--decode FILE` to decode a recording without a window.
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "app/headless_runner.h"
 #include "core/numbers.h"

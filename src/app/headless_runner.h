@@ -20,9 +20,9 @@ struct HeadlessSource {
 };
 
 struct HeadlessOptions {
-  bool altSetup = false;           // "Alt Decode Setup"
+  bool altSetup = false;  // "Alt Decode Setup"
   std::string dictionaryPath = "dict.txt";
-  bool progress = false;           // draw a progress bar on `progressOut`
+  bool progress = false;  // draw a progress bar on `progressOut`
 };
 
 // Enters decode mode as the "Decode CW" command does, processes the recording to its end and

@@ -14,7 +14,9 @@ namespace sv {
 using Color = uint32_t;
 constexpr Color kRed = 255;
 constexpr Color kGreen = 65280;
-constexpr Color Grey(int level) { return static_cast<Color>(level) * 65793u; }
+constexpr Color Grey(int level) {
+  return static_cast<Color>(level) * 65793u;
+}
 
 // Position and size in layout units of 1/1440 inch (15 per pixel at 96 dots per inch).
 struct Rect {
@@ -170,7 +172,9 @@ class ComboBox : public Control {
  public:
   ComboBox(std::vector<std::string> items, std::string text, bool editable, Rect rect = {},
            bool visible = true)
-      : Control(rect, visible), items_(std::move(items)), text_(std::move(text)),
+      : Control(rect, visible),
+        items_(std::move(items)),
+        text_(std::move(text)),
         editable_(editable) {}
   const std::vector<std::string>& items() const { return items_; }
   void addItem(const std::string& item);

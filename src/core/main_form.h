@@ -8,11 +8,11 @@
 
 namespace sv {
 
-constexpr double kSmallWidth = 5150, kSmallHeight = 5100;  // setup panel closed
-constexpr double kLargeWidth = 9925, kLargeHeight = 10335; // setup panel open
-constexpr Color kTrace2Color = 1081599;                    // orange
+constexpr double kSmallWidth = 5150, kSmallHeight = 5100;   // setup panel closed
+constexpr double kLargeWidth = 9925, kLargeHeight = 10335;  // setup panel open
+constexpr Color kTrace2Color = 1081599;                     // orange
 constexpr Color kTraceGreen = 1113872;
-constexpr Color kPaneGrey = 12632256;                      // 192, 192, 192
+constexpr Color kPaneGrey = 12632256;  // 192, 192, 192
 constexpr Color kFilterBandGrey = 8421504;
 
 struct MainForm {
@@ -32,9 +32,9 @@ struct MainForm {
 
   // Plot and what lies over and under it.
   PictureBox Picture1{{105, 150, 4035, 3585}};
-  PictureBox Picture2{{210, 210, 3735, 975}, false};     // waterfall strip
-  PictureBox Picture3{{10710, -15, 3735, 975}, false};   // never visible copy of the strip
-  PictureBox Picture4{{420, 1155, 705, 2265}, false};    // grey bands while the filter is on
+  PictureBox Picture2{{210, 210, 3735, 975}, false};    // waterfall strip
+  PictureBox Picture3{{10710, -15, 3735, 975}, false};  // never visible copy of the strip
+  PictureBox Picture4{{420, 1155, 705, 2265}, false};   // grey bands while the filter is on
   PictureBox Picture5{{3150, 1185, 705, 2250}, false};
   std::array<Label, 11> Label9;
 
@@ -79,8 +79,8 @@ struct MainForm {
   // Setup panel: sampling.
   Frame fraSampling{"Sampling", {5100, 150, 2895, 1575}};
   Label lblRate{"Rate", {5250, 450, 900, 255}};
-  ComboBox cboSRate{{"48000", "44100", "22050", "11025", "5512"}, "48000", true,
-                    {6300, 420, 1500, 315}};
+  ComboBox cboSRate{
+      {"48000", "44100", "22050", "11025", "5512"}, "48000", true, {6300, 420, 1500, 315}};
   Label lblSamples{"Samples", {5250, 1005, 900, 255}};
   ComboBox cboBins{{}, "2048", false, {6300, 975, 1500, 315}};
 

@@ -40,14 +40,14 @@ struct WaveHeader {
 enum WaveError : int {
   kWaveOk = 0,
   kWaveErrorUnspecified = 1,
-  kWaveBadDeviceId = 2,   // no such device (gone, or an index beyond the list)
-  kWaveDeviceBusy = 4,    // the device is in use by another program
-  kWaveNoDriver = 6,      // no audio server or driver to talk to
+  kWaveBadDeviceId = 2,  // no such device (gone, or an index beyond the list)
+  kWaveDeviceBusy = 4,   // the device is in use by another program
+  kWaveNoDriver = 6,     // no audio server or driver to talk to
   kWaveNoMemory = 7,
-  kWaveNotOpen = 5,       // the call needs an open device
-  kWaveBadFormat = 32,    // the device does not take this format or rate
-  kWaveStillPlaying = 33, // the buffer is still queued
-  kWaveUnprepared = 34,   // the header was not prepared
+  kWaveNotOpen = 5,        // the call needs an open device
+  kWaveBadFormat = 32,     // the device does not take this format or rate
+  kWaveStillPlaying = 33,  // the buffer is still queued
+  kWaveUnprepared = 34,    // the header was not prepared
 };
 
 // One wave-input device. All calls come from the user-interface thread; the device fills a

@@ -70,9 +70,26 @@ class LampView : public QWidget {
   Lamp& model_;
 };
 
+// Tells a scroll bar's model when the bar receives the input focus.
+class FocusWatch : public QObject {
+ public:
+  FocusWatch(ScrollBar& model, QObject* parent) : QObject(parent), model_(model) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) model_.gotFocus();
+    return false;
+  }
+
+ private:
+  ScrollBar& model_;
+};
+
 // A scroll bar whose first value may lie above its last ("10 at the top, 2 at the bottom") is
 // shown with negated values, since Qt wants min <= max.
-int Sign(const ScrollBar& model) { return model.min() > model.max() ? -1 : 1; }
+int Sign(const ScrollBar& model) {
+  return model.min() > model.max() ? -1 : 1;
+}
 
 // Places a captioned widget at its model's rectangle, widened when this desktop's font needs more
 // room for the caption than the form allows (the form was laid out for a narrow dialog font). A
@@ -186,7 +203,8 @@ QWidget* MakeView(ScrollBar& model, QWidget* parent) {
   model.subscribe(refresh);
   QObject::connect(view, &QScrollBar::valueChanged, view,
                    [&model, sign](int value) { model.setValue(sign * value); });
-  QObject::connect(view, &QScrollBar::sliderPressed, view, [&model] { model.gotFocus(); });
+  view->setFocusPolicy(Qt::StrongFocus);
+  view->installEventFilter(new FocusWatch(model, view));
   FollowPlacement(model, view);
   return view;
 }

@@ -30,8 +30,8 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   picture2_ = new QtCanvas(central_);
   picture3_ = new QtCanvas(central_);
   pane_ = new QtTextPane(central_);
-  logic_ = std::make_unique<SpecDisplay>(Platform{wave, clock, pump, *picture1_, *picture2_,
-                                                  *picture3_, *pane_, *this, *this});
+  logic_ = std::make_unique<SpecDisplay>(
+      Platform{wave, clock, pump, *picture1_, *picture2_, *picture3_, *pane_, *this, *this});
   form_ = &logic_->form;
   buildControls();
   buildMenus();
@@ -233,8 +233,8 @@ double MainWindow::screenHeight() const {
 }
 
 void MainWindow::message(const std::string& text, const std::string& title) {
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(title),
-                  QString::fromStdString(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                  QMessageBox::Ok, this);
   box.exec();
 }
 

@@ -16,7 +16,9 @@ QtTextPane::QtTextPane(QWidget* parent) : QTextEdit(parent) {
   setPlainText(QStringLiteral(" "));
 }
 
-std::u16string QtTextPane::text() const { return toPlainText().toStdU16String(); }
+std::u16string QtTextPane::text() const {
+  return toPlainText().toStdU16String();
+}
 
 void QtTextPane::setText(const std::u16string& text) {
   setPlainText(QString::fromStdU16String(text));
@@ -35,7 +37,9 @@ bool QtTextPane::select(int start, int length) {
   return true;
 }
 
-int QtTextPane::caret() const { return textCursor().position(); }
+int QtTextPane::caret() const {
+  return textCursor().position();
+}
 
 void QtTextPane::setSelectionColor(Color color) {
   QTextCharFormat format;

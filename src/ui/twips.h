@@ -12,7 +12,9 @@ namespace sv::ui {
 
 constexpr double kUnitsPerPixel = 15;
 
-inline int ToPixels(double units) { return static_cast<int>(std::lround(units / kUnitsPerPixel)); }
+inline int ToPixels(double units) {
+  return static_cast<int>(std::lround(units / kUnitsPerPixel));
+}
 
 inline QRect ToPixels(const Rect& r) {
   return QRect(ToPixels(r.x), ToPixels(r.y), ToPixels(r.width), ToPixels(r.height));

@@ -18,9 +18,9 @@ class DecodeModeTest : public QObject, public WindowRig {
     menu(QStringLiteral("Decode CW"));
     QVERIFY(menuCaptions().contains(QStringLiteral("Stop Decode")));
     QVERIFY(window->height() > smallHeight);
-    for (const char* name : {"Command8", "Command5", "Command11", "Command2", "Command6",
-                             "Command4", "Command7", "Command3", "CWSp", "Label13",
-                             "RichTextBox1", "VScroll2", "Picture1", "Picture2"})
+    for (const char* name :
+         {"Command8", "Command5", "Command11", "Command2", "Command6", "Command4", "Command7",
+          "Command3", "CWSp", "Label13", "RichTextBox1", "VScroll2", "Picture1", "Picture2"})
       QVERIFY2(shown(name), name);
     QVERIFY(!shown("Command9"));
     QCOMPARE(find<QLabel>("CWSp")->text(), QStringLiteral("0"));

@@ -1,12 +1,12 @@
 // The real main window wired to the real logic, offscreen, with a scripted sound card.
 #include <QCheckBox>
-#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -60,8 +60,7 @@ class MainWindowTest : public QObject, public WindowRig {
     takeCalls();
     click("CmdSwitch");
     QCOMPARE(caption("CmdSwitch"), QStringLiteral("Start"));
-    QCOMPARE(takeCalls(),
-             (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
+    QCOMPARE(takeCalls(), (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
     click("CmdSwitch");
     QCOMPARE(caption("CmdSwitch"), QStringLiteral("Freeze"));
     QCOMPARE(takeCalls(),
@@ -84,8 +83,7 @@ class MainWindowTest : public QObject, public WindowRig {
     takeCalls();
     QVERIFY(!window->close());  // cancelled
     QVERIFY(window->isVisible());
-    QCOMPARE(takeCalls(),
-             (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
+    QCOMPARE(takeCalls(), (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
     window->logic().ProcessLoop();  // leaves at its first pass
     QVERIFY(window->logic().unloaded());
     QVERIFY(!window->isVisible());

@@ -43,9 +43,7 @@ class WindowRig {
   }
   QString caption(const char* name) { return find<QPushButton>(name)->text(); }
   void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-  void rightClick(const char* name) {
-    QTest::mouseClick(find<QPushButton>(name), Qt::RightButton);
-  }
+  void rightClick(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::RightButton); }
   // Triggers the menu bar command with this caption.
   void menu(const QString& caption) {
     for (QAction* action : window->menuBar()->actions()) {

@@ -9,9 +9,9 @@ class DecodeMode : public ::testing::Test, public AppRig {
  protected:
   void SetUp() override { startUp(); }
   std::vector<const Control*> decodeControls() {
-    return {&form.Command5, &form.Command11, &form.Command2, &form.Command6, &form.Command4,
-            &form.Command7, &form.Command3,  &form.Command8, &form.CWSp,     &form.Label13,
-            &form.RichTextBox1, &form.Label14, &form.VScroll2};
+    return {&form.Command5,     &form.Command11, &form.Command2, &form.Command6, &form.Command4,
+            &form.Command7,     &form.Command3,  &form.Command8, &form.CWSp,     &form.Label13,
+            &form.RichTextBox1, &form.Label14,   &form.VScroll2};
   }
 };
 
@@ -59,7 +59,7 @@ TEST_F(DecodeMode, EnteringPresetsTheReceiverSide) {
 TEST_F(DecodeMode, ButtonsShowAndHideWithTheMode) {
   form.DCW.click();
   for (const Control* c : decodeControls()) EXPECT_TRUE(c->visible());
-  EXPECT_FALSE(form.Command9.visible());  // frequency arrows only with the lock
+  EXPECT_FALSE(form.Command9.visible());       // frequency arrows only with the lock
   form.Command8.mouseDown(MouseButton::Left);  // wide lock
   form.DCW.click();
   for (const Control* c : decodeControls()) EXPECT_FALSE(c->visible());

@@ -26,9 +26,9 @@ TEST_F(InputSelection, ChoosingAnEntryReopensThatDevice) {
   for (const auto& c : cases) {
     wave.clearCalls();
     form.Combo1.choose(c.entry);
-    EXPECT_EQ(wave.callNames(), (std::vector<std::string>{"reset", "stop", "unprepareHeader",
-                                                          "close", "open", "prepareHeader",
-                                                          "start", "addBuffer"}))
+    EXPECT_EQ(wave.callNames(),
+              (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close", "open",
+                                        "prepareHeader", "start", "addBuffer"}))
         << c.entry;
     EXPECT_EQ(callsNamed("open").at(0).args[0], c.device);
     EXPECT_EQ(app.capture.DeviceIndex, c.device);

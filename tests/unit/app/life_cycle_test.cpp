@@ -93,7 +93,8 @@ TEST_F(LifeCycle, FreezeAndStart) {
   form.CmdSwitch.click();
   EXPECT_EQ(form.CmdSwitch.caption(), "Start");
   EXPECT_FALSE(app.Running);
-  EXPECT_EQ(wave.callNames(), (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
+  EXPECT_EQ(wave.callNames(),
+            (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close"}));
   wave.clearCalls();
   picture1.forgetCalls();
   form.CmdSwitch.click();
