@@ -20,7 +20,8 @@
 # Example, from the top of the checkout:
 #   bench/cpu_usage.sh --program build-perf/sonavista --shots /tmp/shots 64 4096 16384
 #
-# Needs: Xvfb, xdotool, pulseaudio, pulseaudio-utils (pacat, pactl), sox, imagemagick (import).
+# Needs: Xvfb, xdotool, x11-utils (xwininfo), pulseaudio, pulseaudio-utils (pacat, pactl), sox,
+# imagemagick (import).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -52,8 +53,16 @@ work=$(mktemp -d)
 signal_pid=
 program_pid=
 cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [[ -n "$signal_pid" ]] && kill "$signal_pid" 2>/dev/null && wait "$signal_pid" 2>/dev/null
+  # Every step runs, whatever the one before returned (wait reports the killed process's status).
+  set +e
+  if [[ -n "$program_pid" ]]; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n "$signal_pid" ]]; then
+    kill "$signal_pid" 2>/dev/null
+    wait "$signal_pid" 2>/dev/null
+  fi
   rm -rf "$work"
   rig_stop
 }

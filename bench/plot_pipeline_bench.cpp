@@ -132,8 +132,8 @@ std::unique_ptr<DisplayRig> MakeRig(benchmark::State& state) {
 void ReportBlocks(benchmark::State& state, const DisplayRig& rig) {
   const double blocks = static_cast<double>(state.iterations());
   state.counters["blocks/s"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);
-  state.counters["realtime"] = benchmark::Counter(
-      blocks * rig.fftSize() / kSampleRate, benchmark::Counter::kIsRate);
+  state.counters["realtime"] =
+      benchmark::Counter(blocks * rig.fftSize() / kSampleRate, benchmark::Counter::kIsRate);
   state.counters["points"] = 2.0 * rig.pointsPerTrace();
 }
 
