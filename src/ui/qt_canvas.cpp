@@ -75,10 +75,12 @@ void QtCanvas::setBackColor(Color color) {
 }
 
 void QtCanvas::clear() {
+  // Blocks may come faster than the screen repaints (750 a second at 64 samples), and each one
+  // starts with a clear: the fill waits for the next flush, so a picture nobody sees costs no
+  // fill.
   pending_.clear();
   runs_.clear();
-  image_.fill(ToQColor(back_));
-  ClearUpperVectorState();  // the logic's maths goes on right after a clear
+  clearTo_ = back_;
   scheduleRepaint();
 }
 
@@ -112,6 +114,7 @@ void QtCanvas::scrollLeft(double units) {
   shifted.fill(ToQColor(back_));
   QPainter(&shifted).drawImage(-shift, 0, image_);
   image_ = shifted;
+  ClearUpperVectorState();
   scheduleRepaint();
 }
 
@@ -120,8 +123,10 @@ void QtCanvas::copyImageFrom(const Canvas& other) {
   const QImage& picture = source.image();
   pending_.clear();
   runs_.clear();
+  clearTo_.reset();
   image_.fill(ToQColor(back_));
   QPainter(&image_).drawImage(0, 0, picture);
+  ClearUpperVectorState();
   scheduleRepaint();
 }
 
@@ -131,7 +136,11 @@ const QImage& QtCanvas::image() {
 }
 
 void QtCanvas::flush() {
-  if (pending_.empty()) return;
+  if (!clearTo_ && pending_.empty()) return;
+  if (clearTo_) {
+    image_.fill(ToQColor(*clearTo_));
+    clearTo_.reset();
+  }
   // Thin lines inside the image go straight into its pixels; QPainter, opened only when needed,
   // paints wide pens and lines that reach outside. Both write at once, so the order holds.
   ThinLineWriter thin(image_);

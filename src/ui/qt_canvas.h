@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "core/controls.h"
@@ -56,6 +57,8 @@ class QtCanvas : public QWidget, public Canvas {
   std::vector<Run> runs_;
   double left_ = 0, top_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
   Color back_ = 0;
+  // A clear not yet painted into the image, with the colour it clears to.
+  std::optional<Color> clearTo_;
   int penWidth_ = 1;
   QPointF pen_;
   QTimer repaintTimer_;

@@ -166,6 +166,30 @@ class ThinLineTest : public QObject {
     painter.end();
     QCOMPARE(canvas.image(), expected);
   }
+
+  // A clear takes the back colour of its moment and wipes everything drawn before it, flushed or
+  // still queued; lines after it stay.
+  void clearWipesEarlierLinesInItsColour() {
+    PictureBox box({0, 0, kWidth * 15.0, kHeight * 15.0}, false);
+    QtCanvas canvas(nullptr);
+    canvas.bind(box);
+    canvas.setScale(0, 0, kWidth, kHeight);
+    canvas.line(1, 1, 200, 200, 0x0000FF00);
+    canvas.image();
+    canvas.line(1, 200, 200, 1, 0x0000FF00);
+    canvas.setBackColor(0x00804020);
+    canvas.clear();
+    canvas.setBackColor(0);
+    canvas.line(10, 5, 10, 100, 0x000000FF);
+
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(ToQColor(0x00804020));
+    QPainter painter(&expected);
+    painter.setPen(QPen(ToQColor(0x000000FF), 1));
+    painter.drawLine(QLineF(10, 5, 10, 100));
+    painter.end();
+    QCOMPARE(canvas.image(), expected);
+  }
 };
 
 }  // namespace sv::ui
