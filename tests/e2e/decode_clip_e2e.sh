@@ -90,8 +90,8 @@ for file in silent.wav short.wav empty.wav; do
     [[ $setup == --alt ]] && args+=(--alt)
     run "${args[@]}"
     if [[ $status -ne 0 || -s err.txt || -n $(stream) ]]; then
-      fail "$file $setup: expected no text and no error, got exit $status, stdout '$(cat out.txt)'," \
-        "stderr '$(cat err.txt)'"
+      fail "$file $setup: expected no text and no error, got exit $status," \
+        "stdout '$(cat out.txt)', stderr '$(cat err.txt)'"
     else
       echo "ok: $file $setup decodes to nothing"
     fi
