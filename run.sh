@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Sonavista and opens its window.
+# Installs what is missing, builds Sonavista and opens its window. Arguments go to the program
+# (for example: ./run.sh --decode recording.wav).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build
-if [[ ! -f build/CMakeCache.txt ]]; then
-  cmake --preset dev -DSONAVISTA_BUILD_BENCH=OFF >/dev/null
-fi
-cmake --build build --target sonavista
+cmake --preset dev -DSONAVISTA_BUILD_TESTS=OFF -DSONAVISTA_BUILD_BENCH=OFF >/dev/null
+cmake --build build --target sonavista cwgen
 exec ./build/sonavista "$@"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-preset=${SONAVISTA_PRESET:-dev}
-if [[ ! -f build/CMakeCache.txt ]]; then cmake --preset "$preset" >/dev/null; fi
+cmake --preset "${SONAVISTA_PRESET:-dev}" -DSONAVISTA_BUILD_TESTS=ON -DSONAVISTA_BUILD_BENCH=ON \
+  >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
