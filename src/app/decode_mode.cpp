@@ -103,8 +103,9 @@ void SpecDisplay::LeaveDecodeMode() {
   form.CenterF.setValue(1000);
   form.scrdBdiv.setValue(10);
   SetFftSizeFromBox();
-  form.Picture4.setVisible(false);
-  form.Picture5.setVisible(false);
+  // The waterfall strip only moves in decode mode; a still strip over the analyzer's plot would
+  // hide the top of the spectrum, so it goes with the grey bands.
+  for (PictureBox* p : {&form.Picture2, &form.Picture4, &form.Picture5}) p->setVisible(false);
   form.Shape2.setVisible(false);
   form.Shape4.setVisible(false);
   form.txtFMax.setText("3000");

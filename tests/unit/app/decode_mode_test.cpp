@@ -64,6 +64,8 @@ TEST_F(DecodeMode, ButtonsShowAndHideWithTheMode) {
   form.DCW.click();
   for (const Control* c : decodeControls()) EXPECT_FALSE(c->visible());
   EXPECT_FALSE(form.Shape3.visible());
+  EXPECT_FALSE(form.Picture2.visible());  // the still waterfall strip leaves with the mode
+  EXPECT_TRUE(form.Picture1.visible());
   EXPECT_EQ(form.window.rect().height, 5100);
   EXPECT_EQ(form.cboBins.text(), "4096");
   EXPECT_EQ(form.cboSRate.text(), "48000");
