@@ -63,7 +63,8 @@ int RunDecode(int argc, char** argv) {
   }
   if (file.empty()) return UsageError("--decode needs a file");
 
-  sv::FileWaveInput input(file, gainDb);
+  // A second of silence after the recording ends the character (and word) keyed last.
+  sv::FileWaveInput input(file, gainDb, 1.0);
   if (!input.loadError().empty()) {
     std::cerr << "sonavista: " << input.loadError() << "\n";
     return 1;

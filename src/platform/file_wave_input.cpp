@@ -41,8 +41,8 @@ struct FileWaveInput::Decoder {
   }
 };
 
-FileWaveInput::FileWaveInput(const std::string& path, double gainDb)
-    : path_(path), gain_(std::pow(10.0, gainDb / 20.0)) {
+FileWaveInput::FileWaveInput(const std::string& path, double gainDb, double tailSeconds)
+    : path_(path), gain_(std::pow(10.0, gainDb / 20.0)), tailSeconds_(std::max(0.0, tailSeconds)) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
@@ -64,7 +64,7 @@ void FileWaveInput::fail(const std::string& reason) {
 }
 
 bool FileWaveInput::finished() const {
-  return open_ && fileSamplesServed_ >= totalSamples_;
+  return open_ && fileSamplesServed_ >= totalSamples_ && tailServed_ >= tailSamples_;
 }
 
 std::string FileWaveInput::defaultDeviceText() const {
@@ -111,6 +111,8 @@ int FileWaveInput::open(int deviceIndex, const WaveFormat& format) {
   pendingPos_ = 0;
   fileSamplesServed_ = 0;
   samplesServed_ = 0;
+  tailSamples_ = static_cast<size_t>(std::llround(tailSeconds_ * format.samplesPerSec));
+  tailServed_ = 0;
   decoder_ = std::move(decoder);
   open_ = true;
   return kWaveOk;
@@ -212,6 +214,14 @@ int FileWaveInput::addBuffer(WaveHeader& header) {
   }
 
   const size_t n = header.bufferLength / 2;
+  if (fileSamplesServed_ >= totalSamples_) {  // the silence after the recording
+    std::fill_n(header.data, 2 * n, uint8_t{0});
+    tailServed_ += n;
+    samplesServed_ += n;
+    header.bytesRecorded = static_cast<uint32_t>(2 * n);
+    header.flags |= kWaveHeaderDone;
+    return kWaveOk;
+  }
   const size_t wanted = std::min(n, totalSamples_ - fileSamplesServed_);
   block_.resize(wanted);
   const size_t got = pull(block_.data(), wanted);

@@ -27,7 +27,9 @@ namespace sv {
 // No exceptions escape.
 class FileWaveInput : public WaveInput {
  public:
-  explicit FileWaveInput(const std::string& path, double gainDb = 0.0);
+  // `tailSeconds` of silence follow the recording, so that a character keyed right at its end
+  // is still followed by the gap that ends it.
+  explicit FileWaveInput(const std::string& path, double gainDb = 0.0, double tailSeconds = 0.0);
   ~FileWaveInput() override;
   FileWaveInput(const FileWaveInput&) = delete;
   FileWaveInput& operator=(const FileWaveInput&) = delete;
@@ -39,7 +41,7 @@ class FileWaveInput : public WaveInput {
   double durationSeconds() const { return durationSeconds_; }
   // Samples handed out in finished blocks since the last open(), zero padding included.
   size_t samplesServed() const { return samplesServed_; }
-  // Every sample of the file has been handed out.
+  // Every sample of the file, and the silence after it, has been handed out.
   bool finished() const;
 
   std::string defaultDeviceText() const override;
@@ -76,6 +78,9 @@ class FileWaveInput : public WaveInput {
   size_t totalSamples_ = 0;       // length of the file at the open rate
   size_t fileSamplesServed_ = 0;  // of totalSamples_, handed out
   size_t samplesServed_ = 0;
+  double tailSeconds_ = 0;
+  size_t tailSamples_ = 0;        // silence after the file at the open rate
+  size_t tailServed_ = 0;
 
   std::vector<float> frames_;   // interleaved frames read from the file
   std::vector<float> mono_;     // the same, channels averaged

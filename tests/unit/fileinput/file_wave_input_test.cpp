@@ -253,3 +253,32 @@ TEST_F(FileWaveInputTest, CallsFollowTheCaptureProtocol) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(FileWaveInputTest, SilenceAfterTheRecordingComesInWholeBlocks) {
+  const std::string path = writeFile("tail.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 100,
+                                     [](int, int) { return 0.5; });
+  FileWaveInput input(path, 0.0, 0.1);  // 800 samples of silence at 8000 Hz
+  std::vector<uint8_t> buffer(2 * 256, 0xAB);
+  WaveHeader header{buffer.data(), uint32_t(buffer.size()), 0, 0};
+  ASSERT_EQ(input.open(-1, Format(8000)), kWaveOk);
+  ASSERT_EQ(input.prepareHeader(header), kWaveOk);
+  ASSERT_EQ(input.addBuffer(header), kWaveOk);  // the recording, padded
+  int blocks = 0;
+  while (!input.finished() && blocks < 10) {
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0xAB});
+    ASSERT_EQ(input.addBuffer(header), kWaveOk);
+    EXPECT_TRUE(header.flags & kWaveHeaderDone);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 4);  // 800 samples of silence take four blocks of 256
+  EXPECT_EQ(input.samplesServed(), 5u * 256);
+  ASSERT_EQ(input.addBuffer(header), kWaveOk);
+  EXPECT_FALSE(header.flags & kWaveHeaderDone);
+}
+
+}  // namespace
+}  // namespace sv
