@@ -6,6 +6,7 @@ namespace sv {
 
 namespace {
 constexpr double kDecodeHeight = 8370;
+constexpr Rect kPaneBelowPlot = {300, 4455, 4350, 3045};
 }  // namespace
 
 void SpecDisplay::DCW_Click() {
@@ -96,23 +97,10 @@ void SpecDisplay::LeaveDecodeMode() {
   form.window.setHeight(kSmallHeight);
   form.DCW.setCaption("Decode CW");
 
-  form.cboBins.setText("4096");
-  form.cboSRate.setText("48000");
-  spectrum.SampleRate = 48000;
-  form.CrossIt.setValue(500);
-  form.CenterF.setValue(1000);
-  form.scrdBdiv.setValue(10);
-  SetFftSizeFromBox();
-  // The waterfall strip only moves in decode mode; a still strip over the analyzer's plot would
-  // hide the top of the spectrum, so it goes with the grey bands.
-  for (PictureBox* p : {&form.Picture2, &form.Picture4, &form.Picture5}) p->setVisible(false);
-  form.Shape2.setVisible(false);
-  form.Shape4.setVisible(false);
-  form.txtFMax.setText("3000");
-  form.txtFMin.setText("0");
+  ApplyAnalyzerPresets();
 
   form.Picture1.setVisible(true);
-  form.RichTextBox1.setRect({300, 4455, 4350, 3045});
+  form.RichTextBox1.setRect(kPaneBelowPlot);
   form.CR.setCaption("Hide Scope");
   for (Label& label : form.Label9) label.setVisible(true);
 
@@ -147,32 +135,26 @@ void SpecDisplay::CR_Click() {
   form.Picture1.setVisible(true);
   form.Picture2.setVisible(true);
   waterfall.RestoreFromCopy();
-  form.RichTextBox1.setRect({300, 4455, 4350, 3045});
+  form.RichTextBox1.setRect(kPaneBelowPlot);
   form.CR.setCaption("Hide Scope");
   for (Label& label : form.Label9) label.setVisible(true);
 }
 
-void SpecDisplay::LoadItVV() {
-  // The settings file is applied here once it exists; then the fixed start-up state.
-  flags.CwMode = false;
-  form.window.setHeight(kSmallHeight);
-  form.DCW.setCaption("Decode CW");
+void SpecDisplay::ApplyAnalyzerPresets() {
   form.cboBins.setText("4096");
   form.cboSRate.setText("48000");
+  spectrum.SampleRate = 48000;
   form.CrossIt.setValue(500);
   form.CenterF.setValue(1000);
   form.scrdBdiv.setValue(10);
   SetFftSizeFromBox();
+  // The waterfall strip only moves in decode mode; a still strip over the analyzer's plot would
+  // hide the top of the spectrum, so it goes with the grey bands.
   for (PictureBox* p : {&form.Picture2, &form.Picture4, &form.Picture5}) p->setVisible(false);
   form.Shape2.setVisible(false);
   form.Shape4.setVisible(false);
   form.txtFMax.setText("3000");
   form.txtFMin.setText("0");
-  if (Running) capture.StopCapture();
-  SetFftSizeFromBox();
-  Running = true;
-  form.CmdSwitch.setCaption("Freeze");
-  capture.StartCapture();
 }
 
 }  // namespace sv

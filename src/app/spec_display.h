@@ -121,6 +121,9 @@ class SpecDisplay {
   void SS_Click();
   void DCW_Click();
   void SetFftSizeFromBox();
+  // The analyzer's sampling, range and scale, shared by the start-up state and the end of
+  // decode mode.
+  void ApplyAnalyzerPresets();
   void ProcessBlock();
 
   std::string dictionaryPath_;
