@@ -127,6 +127,16 @@ struct MainForm {
   CheckBox SlowCpu{"Slow CPU", 1, {8280, 7125, 1575, 240}};
   CheckBox AltSetup{"Alt Decode Setup", 0, {8280, 7470, 1680, 195}};
 
+  // Setup panel: opt-in additions, placed where they cover nothing in either mode. Their
+  // settings follow line 29 of the settings file.
+  CheckBox chkLogText{"Log decoded text", 0, {8280, 7770, 1680, 240}};
+  CheckBox chkPeak{"Peak", 0, {8280, 8070, 1680, 240}};
+  CheckBox chkRobust{"Robust decoder", 0, {8280, 8370, 1680, 240}};
+  Frame fraSave{"Save", {240, 8340, 4350, 735}};
+  Button cmdSavePicture{"Picture...", {390, 8640, 1275, 315}};
+  Button cmdSaveSpectrum{"Spectrum...", {1770, 8640, 1275, 315}};
+  Button cmdSaveText{"Text...", {3150, 8640, 1275, 315}};
+
   Timer Timer1{true, 1};
   Timer Timer2{false, 1000};
 };

@@ -56,7 +56,8 @@ void MainWindow::buildControls() {
   };
 #define SV_VIEW(control, ...) named(MakeView(f.control, c, ##__VA_ARGS__), #control)
   // Frames first, so the controls placed over them stay on top.
-  for (Frame* frame : {&f.fraSampling, &f.fraTrace, &f.fraTrace2, &f.fraBrightness, &f.fraSpecial})
+  for (Frame* frame : {&f.fraSampling, &f.fraTrace, &f.fraTrace2, &f.fraBrightness, &f.fraSpecial,
+                        &f.fraSave})
     MakeFrameView(*frame, c);
 
   picture1_->bind(f.Picture1);
@@ -138,6 +139,12 @@ void MainWindow::buildControls() {
   SV_VIEW(SeperateCB);
   SV_VIEW(SlowCpu);
   SV_VIEW(AltSetup);
+  SV_VIEW(chkLogText);
+  SV_VIEW(chkPeak);
+  SV_VIEW(chkRobust);
+  SV_VIEW(cmdSavePicture);
+  SV_VIEW(cmdSaveSpectrum);
+  SV_VIEW(cmdSaveText);
 #undef SV_VIEW
 }
 
