@@ -8,29 +8,38 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
 rig_start --wm
-trap rig_stop EXIT
+pid=
+stop_all() {
+  [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+  rig_stop
+}
+trap stop_all EXIT
 cd "$RIG_DIR"
-fail() { echo "FAIL: $*" >&2; cat program.log >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  cat program.log >&2
+  exit 1
+}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+title='^Sonavista$'
+recording() { pactl list short source-outputs | grep -q .; }
 
 "$program" >program.log 2>&1 &
 pid=$!
-sleep 3
-kill -0 "$pid" || fail "the program did not start"
-windows=$(xdotool search --onlyvisible --name '^Sonavista$' | wc -l)
+wait_for "the main window to be mapped" 60 rig_windows_at_least 1 "$title" ||
+  fail "no main window"
+wait_for "the program to record from the microphone" 30 recording ||
+  fail "the program does not record"
+windows=$(rig_window_count "$title")
 [[ $windows -eq 1 ]] || fail "expected the main window alone, found $windows windows"
 
 rig_unload_source
-for _ in $(seq 50); do
-  windows=$(xdotool search --onlyvisible --name '^Sonavista$' | wc -l)
-  ((windows >= 2)) && break
-  sleep 0.1
-done
-((windows >= 2)) || fail "no message box after the device was removed"
+wait_for "a message box beside the main window" 30 rig_windows_at_least 2 "$title" ||
+  fail "no message box after the device was removed"
 rig_screenshot unplugged.png
 cp unplugged.png "${SONAVISTA_E2E_SHOTS:-/tmp}/device_unplugged.png" 2>/dev/null || true
 
-# Idle with the box up: the processor is not kept busy.
+# Idle with the box up: the processor is not kept busy. This is a measuring interval, not a wait.
 before=$(cpu_ticks "$pid")
 sleep 2
 after=$(cpu_ticks "$pid")
@@ -39,15 +48,16 @@ echo "CPU ticks in 2 s with the message box up: $ticks (of $((2 * $(getconf CLK_
 ((ticks < 40)) || fail "the program uses the processor while it waits"
 
 # Dismiss the box, then close the window from its close box: the program ends.
-box=$(xdotool search --onlyvisible --name '^Sonavista$' | tail -n 1)
+box=$(rig_windows "$title" | tail -n 1)
 xdotool windowactivate --sync "$box" key Return
-sleep 0.5
-kill -0 "$pid" || fail "the program died after the device was removed"
-windows=$(xdotool search --onlyvisible --name '^Sonavista$' | wc -l)
-[[ $windows -eq 1 ]] || fail "the message box did not go away"
-main=$(xdotool search --onlyvisible --name '^Sonavista$')
+one_window() { [[ $(rig_window_count "$title") -eq 1 ]]; }
+wait_for "the message box to go away" 30 one_window || fail "the message box stays"
+rig_process_ended "$pid" && fail "the program died after the device was removed"
+main=$(rig_windows "$title")
 xdotool windowactivate --sync "$main" key alt+F4
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the program did not close"; fi
+if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then
+  kill "$pid"
+  fail "the program did not close"
+fi
 wait "$pid" || true
 echo "PASS"

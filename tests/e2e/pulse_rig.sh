@@ -8,6 +8,16 @@
 #   rig_screenshot FILE   save a picture of the whole X screen
 #   rig_stop              stop every process the rig started and remove its folder
 #
+# Helpers for the tests, which wait for conditions, never for a fixed time:
+#
+#   wait_for WHAT SECONDS COMMAND [ARGS...]
+#                         run COMMAND every 0.1 s until it succeeds; after SECONDS print
+#                         "timed out after SECONDS s waiting for WHAT" and return 1
+#   rig_windows TITLE_REGEX           print the ids of the mapped windows with a matching title
+#   rig_window_count TITLE_REGEX      print how many there are
+#   rig_windows_at_least N TITLE_REGEX  succeed when at least N such windows are mapped
+#   rig_process_ended PID             succeed when process PID no longer runs
+#
 # The server: a null sink "vsink" (48000 Hz mono) whose monitor is remapped to the source "vin",
 # the server's default source. Qt does not list monitor sources, hence the remap. A pacat
 # stream of silence keeps the sink busy; without it the first data of a new recording stream
@@ -38,12 +48,8 @@ rig_start() {
     -L "module-remap-source source_name=vin master=vsink.monitor channels=1" \
     </dev/null >"$RIG_DIR/pulseaudio.log" 2>&1 &
   echo $! >"$RIG_DIR/pulseaudio.pid"
-  local i
-  for i in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if ! pactl set-default-source vin; then
+  if ! wait_for "the rig's PulseAudio server" 30 rig_quietly pactl info ||
+    ! pactl set-default-source vin; then
     echo "rig: PulseAudio did not come up (see $RIG_DIR/pulseaudio.log)" >&2
     rig_stop
     return 1
@@ -56,11 +62,7 @@ rig_start() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
     3>"$RIG_DIR/display" </dev/null >"$RIG_DIR/xvfb.log" 2>&1 &
   echo $! >"$RIG_DIR/xvfb.pid"
-  for i in $(seq 100); do
-    [[ -s "$RIG_DIR/display" ]] && break
-    sleep 0.05
-  done
-  if [[ ! -s "$RIG_DIR/display" ]]; then
+  if ! wait_for "Xvfb to report its display" 30 test -s "$RIG_DIR/display"; then
     echo "rig: Xvfb did not come up (see $RIG_DIR/xvfb.log)" >&2
     rig_stop
     return 1
@@ -70,8 +72,51 @@ rig_start() {
   if ((with_wm)); then
     openbox </dev/null >"$RIG_DIR/openbox.log" 2>&1 &
     echo $! >"$RIG_DIR/openbox.pid"
+    # A window mapped while openbox is still starting can stay unmapped for good.
+    if ! wait_for "openbox to manage the screen" 30 rig_window_manager_ready; then
+      rig_stop
+      return 1
+    fi
   fi
   return 0
+}
+
+wait_for() {
+  local what=$1 seconds=$2
+  shift 2
+  local deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
+  until "$@"; do
+    if ((${EPOCHREALTIME/[.,]/} >= deadline)); then
+      echo "timed out after $seconds s waiting for $what" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+rig_window_manager_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+rig_quietly() {
+  "$@" >/dev/null 2>&1
+}
+
+rig_windows() {
+  # xdotool fails when nothing matches; that is an empty list, not an error.
+  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+}
+
+rig_window_count() {
+  rig_windows "$1" | wc -l
+}
+
+rig_windows_at_least() {
+  (($(rig_window_count "$2") >= $1))
+}
+
+rig_process_ended() {
+  ! kill -0 "$1" 2>/dev/null
 }
 
 rig_play() {

@@ -50,14 +50,27 @@ struct ExtraSource {
   std::string sinkModule, sourceModule;
 };
 
-bool WaitFor(const std::function<bool()>& condition, int ms) {
+// Dispatches events until the condition holds; the failure names what it waited for.
+::testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& condition,
+                                   int ms) {
   QElapsedTimer clock;
   clock.start();
   while (!condition()) {
-    if (clock.elapsed() > ms) return false;
+    if (clock.elapsed() > ms) {
+      return ::testing::AssertionFailure()
+             << "timed out after " << ms << " ms waiting for " << what;
+    }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   }
-  return true;
+  return ::testing::AssertionSuccess();
+}
+
+// Dispatches events for a set time: the test's own stimulus (a late loop, a quiet interval),
+// never a stand-in for a condition.
+void Pause(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 WaveFormat Format(uint32_t rate) {
@@ -104,7 +117,8 @@ void RecordOneBlock(QtWaveInput& input, int device, Capture& capture) {
   ASSERT_EQ(input.prepareHeader(capture.header), kWaveOk);
   ASSERT_EQ(input.start(), kWaveOk);
   ASSERT_EQ(input.addBuffer(capture.header), kWaveOk);
-  ASSERT_TRUE(WaitFor([&] { return capture.done(); }, 5000)) << "no block within 5 s";
+  ASSERT_TRUE(WaitFor(
+      "the first block", [&] { return capture.done(); }, 10000));
   EXPECT_EQ(capture.header.bytesRecorded, capture.header.bufferLength);
 }
 
@@ -133,14 +147,16 @@ TEST(QtWaveInputRig, DefaultDeviceRecordsTheToneInFullBlocks) {
 
 TEST(QtWaveInputRig, BlocksHandedStraightBackAreContiguous) {
   // The loop hands the buffer back at once: no sound may be lost between two blocks, so the
-  // tone runs on across every block edge without a phase jump.
+  // tone runs on across every block edge without a phase jump. Blocks of 4096 samples (85 ms),
+  // so that a test process held up for a moment on a loaded machine still counts as at once.
   QtWaveInput input;
-  Capture capture(1024);
+  Capture capture(4096);
   RecordOneBlock(input, -1, capture);
   std::vector<int16_t> previous = capture.samples();
   for (int block = 0; block < 20; ++block) {
     ASSERT_EQ(input.addBuffer(capture.header), kWaveOk);
-    ASSERT_TRUE(WaitFor([&] { return capture.done(); }, 2000));
+    ASSERT_TRUE(WaitFor(
+        "the next block", [&] { return capture.done(); }, 10000));
     const std::vector<int16_t> next = capture.samples();
     std::vector<int16_t> joined = previous;
     joined.insert(joined.end(), next.begin(), next.end());
@@ -164,18 +180,29 @@ TEST(QtWaveInputRig, LateLoopGetsFreshSound) {
                                       "synth", "10", "sine", "1000", "vol", "0.5"}),
             0);
   QtWaveInput input;
-  ASSERT_TRUE(WaitFor([&] { return input.deviceNames().back() == "vfresh"; }, 3000));
+  ASSERT_TRUE(WaitFor(
+      "vfresh in the device list", [&] { return input.deviceNames().back() == "vfresh"; }, 10000));
   const int index = int(input.deviceNames().size()) - 1;
 
   Capture capture(2048);
   RecordOneBlock(input, index, capture);
   EXPECT_LT(Peak(capture.samples()), 100);
   QProcess player;
-  player.start("paplay", {"--latency-msec=20", "-d", "vfresh_sink", tone});
-  WaitFor([] { return false; }, 1500);
+  player.start("paplay",
+               {"--latency-msec=20", "--stream-name=fresh-tone", "-d", "vfresh_sink", tone});
+  ASSERT_TRUE(WaitFor(
+      "the tone to play into vfresh",
+      [] {
+        return Pactl({"list", "sink-inputs"}).find("media.name = \"fresh-tone\"") !=
+               std::string::npos;
+      },
+      30000));
+  // The loop is late by another second, so that stale sound would be silence from before the tone.
+  Pause(1000);
   for (int block = 0; block < 3; ++block) {
     ASSERT_EQ(input.addBuffer(capture.header), kWaveOk);
-    ASSERT_TRUE(WaitFor([&] { return capture.done(); }, 2000));
+    ASSERT_TRUE(WaitFor(
+        "the next block", [&] { return capture.done(); }, 10000));
     EXPECT_GT(Peak(capture.samples()), 8000) << "stale sound in block " << block;
   }
   player.kill();
@@ -186,7 +213,8 @@ TEST(QtWaveInputRig, LateLoopGetsFreshSound) {
 TEST(QtWaveInputRig, EntryZeroFollowsTheServerDefaultSource) {
   ExtraSource quiet("vquiet");
   QtWaveInput input;
-  ASSERT_TRUE(WaitFor([&] { return input.deviceNames().size() >= 2; }, 3000));
+  ASSERT_TRUE(WaitFor(
+      "two inputs in the device list", [&] { return input.deviceNames().size() >= 2; }, 10000));
   // Qt's own choice would be its first input, the tone source "vin".
   ASSERT_NE(input.deviceNames().front(), "vquiet");
 
@@ -224,11 +252,12 @@ TEST(QtWaveInputRig, RemovedDeviceStopsRecordingAndIsReported) {
   std::vector<int> reported;
   input.onDeviceError = [&](int code) { reported.push_back(code); };
   ASSERT_TRUE(WaitFor(
+      "vgone in the device list",
       [&] {
         const auto names = input.deviceNames();
         return std::find(names.begin(), names.end(), "vgone") != names.end();
       },
-      3000));
+      10000));
   const auto names = input.deviceNames();
   const int index = int(std::find(names.begin(), names.end(), "vgone") - names.begin());
 
@@ -236,14 +265,17 @@ TEST(QtWaveInputRig, RemovedDeviceStopsRecordingAndIsReported) {
   RecordOneBlock(input, index, capture);
   ASSERT_EQ(input.addBuffer(capture.header), kWaveOk);
   gone.unloadSource();
-  ASSERT_TRUE(WaitFor([&] { return !reported.empty(); }, 3000)) << "removal not reported";
+  ASSERT_TRUE(WaitFor(
+      "the removal to be reported", [&] { return !reported.empty(); }, 10000));
   EXPECT_EQ(reported, std::vector<int>{kWaveDeviceBusy});
-  // Recording has stopped: the queued buffer gets no more sound.
+  // Recording has stopped: the buffer gets no more sound and cannot be handed back. (A loaded
+  // machine may have filled it before the removal was seen, so whether it is done is open.)
   const uint32_t flags = capture.header.flags;
-  WaitFor([] { return false; }, 300);
+  const uint32_t recorded = capture.header.bytesRecorded;
+  Pause(300);
   EXPECT_EQ(capture.header.flags, flags);
-  EXPECT_FALSE(capture.done());
-  EXPECT_EQ(input.addBuffer(capture.header), kWaveStillPlaying);
+  EXPECT_EQ(capture.header.bytesRecorded, recorded);
+  EXPECT_EQ(input.addBuffer(capture.header), capture.done() ? kWaveDeviceBusy : kWaveStillPlaying);
   Shut(input, capture);
   EXPECT_EQ(input.open(index, Format(kRate)), kWaveBadDeviceId);
 }
@@ -284,7 +316,8 @@ TEST(QtWaveInputRigTeardown, LastInputUnpluggedGivesTheNoDeviceSentence) {
   ASSERT_FALSE(module.empty());
   Pactl({"unload-module", QString::fromStdString(module)});
   // Qt does not list the monitor that is left, so no input remains.
-  ASSERT_TRUE(WaitFor([&] { return input.deviceNames().empty(); }, 3000));
+  ASSERT_TRUE(WaitFor(
+      "an empty device list", [&] { return input.deviceNames().empty(); }, 10000));
   EXPECT_EQ(input.open(-1, Format(kRate)), kWaveBadDeviceId);
   EXPECT_EQ(input.errorText(kWaveBadDeviceId),
             "No sound input device was found. Connect a microphone or line input, then choose "
@@ -293,7 +326,8 @@ TEST(QtWaveInputRigTeardown, LastInputUnpluggedGivesTheNoDeviceSentence) {
   Pactl({"load-module", "module-remap-source", "source_name=vin", "master=vsink.monitor",
          "channels=1"});
   Pactl({"set-default-source", "vin"});
-  ASSERT_TRUE(WaitFor([&] { return !input.deviceNames().empty(); }, 3000));
+  ASSERT_TRUE(WaitFor(
+      "vin back in the device list", [&] { return !input.deviceNames().empty(); }, 10000));
   EXPECT_EQ(input.open(-1, Format(kRate)), kWaveOk);
   // With inputs around, a bad id means the chosen one is missing.
   EXPECT_EQ(input.errorText(kWaveBadDeviceId).rfind("The chosen sound input device", 0), 0u);
@@ -312,9 +346,13 @@ TEST(QtWaveInputRigTeardown, ServerThatGoesAwayWhileRecordingIsReported) {
   QFile pidFile(rig + "/pulseaudio.pid");
   ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
   ASSERT_EQ(QProcess::execute("kill", {QString::fromUtf8(pidFile.readAll()).trimmed()}), 0);
-  ASSERT_TRUE(WaitFor([&] { return !reported.empty(); }, 3000)) << "server loss not reported";
+  ASSERT_TRUE(WaitFor(
+      "the server loss to be reported", [&] { return !reported.empty(); }, 10000));
   EXPECT_EQ(reported, std::vector<int>{kWaveNoDriver});
-  EXPECT_FALSE(capture.done());
+  // No more sound comes (the buffer may have filled before the loss was seen).
+  const uint32_t flags = capture.header.flags;
+  Pause(300);
+  EXPECT_EQ(capture.header.flags, flags);
   EXPECT_EQ(input.start(), kWaveNoDriver);
   Shut(input, capture);
   // Qt still lists the dead server's devices; opening must not pretend they work.

@@ -25,9 +25,12 @@ rig_start "${wm[@]}" || exit 1
 trap rig_stop EXIT
 if [[ -n "$tone" ]]; then
   sox -q -n -r 48000 -c 1 -b 16 -e signed -t raw - synth 3600 sine "$tone" vol 0.5 2>/dev/null |
-    pacat --playback --latency-msec=20 -d vsink --raw --rate=48000 --channels=1 --format=s16le &
+    pacat --playback --latency-msec=250 -d vsink --raw --rate=48000 --channels=1 --format=s16le \
+      --stream-name=rig-tone &
   tone_pid=$!
   echo "$tone_pid" >"$RIG_DIR/tone.pid"
+  tone_playing() { pactl list sink-inputs 2>/dev/null | grep -q 'media.name = "rig-tone"'; }
+  wait_for "the tone to play into the virtual microphone" 30 tone_playing || exit 1
 fi
 "$@"
 rc=$?
