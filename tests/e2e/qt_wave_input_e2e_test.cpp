@@ -189,7 +189,7 @@ TEST(QtWaveInputRig, LateLoopGetsFreshSound) {
   EXPECT_LT(Peak(capture.samples()), 100);
   QProcess player;
   player.start("paplay",
-               {"--latency-msec=20", "--stream-name=fresh-tone", "-d", "vfresh_sink", tone});
+               {"--latency-msec=250", "--stream-name=fresh-tone", "-d", "vfresh_sink", tone});
   ASSERT_TRUE(WaitFor(
       "the tone to play into vfresh",
       [] {
