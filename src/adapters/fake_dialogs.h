@@ -1,6 +1,7 @@
 // Message boxes, font dialog and window host that only record what they were asked.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,15 @@ class FakeDialogs : public Dialogs {
   void message(const std::string& text, const std::string& title) override {
     messages.push_back(text);
     titles.push_back(title);
+    if (whileShown) whileShown();
   }
   std::optional<FontChoice> chooseFont(const FontChoice& preset) override {
     presets.push_back(preset);
     return fontAnswer;
   }
 
+  // Runs while each message box is up: the events a modal box dispatches (timer ticks, say).
+  std::function<void()> whileShown;
   std::vector<std::string> messages;
   std::vector<std::string> titles;
   std::vector<FontChoice> presets;

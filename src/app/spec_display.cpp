@@ -27,7 +27,10 @@ void SpecDisplay::InstallHandlers() {
   form.Command1.onClick = [this] { QuitRequested = true; };
   form.Check1.onClick = [this] { platform.host.setTopmost(form.Check1.checked()); };
   form.Timer1.onTick = [this] {
-    if (form.window.visible() && LoopPending) {
+    // A message box of the first activation (no audio server, say) dispatches this tick. The
+    // loop never returns, so started there it would keep the activation from finishing and the
+    // window from showing: it waits for the next tick after the activation.
+    if (form.window.visible() && LoopPending && firstActivationDone_) {
       form.Timer1.setEnabled(false);
       LoopPending = false;
       ProcessLoop();
@@ -70,6 +73,7 @@ void SpecDisplay::Activate() {
   levels.BackColor = Grey(form.scrBckBrightness.value());
   SetFftSizeFromBox();
   drawer.DrawGraticule();
+  firstActivationDone_ = true;
 }
 
 void SpecDisplay::SetFftSizeFromBox() {

@@ -129,6 +129,7 @@ class SpecDisplay {
   std::string dictionaryPath_;
   bool unloaded_ = false;
   bool fftSizesAdded_ = false;
+  bool firstActivationDone_ = false;
 };
 
 }  // namespace sv

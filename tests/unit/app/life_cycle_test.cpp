@@ -70,6 +70,63 @@ TEST_F(LifeCycle, TimerTickBeforeTheWindowShowsStartsNothing) {
   EXPECT_TRUE(app.LoopPending);
 }
 
+// No audio server: the opening of the first activation fails, and its message box dispatches
+// the 1 ms tick of Timer1 as every modal box dispatches timers.
+TEST_F(LifeCycle, MessageBoxOfTheFirstActivationDoesNotStartTheLoop) {
+  wave.setDeviceNames({});
+  wave.failCall("open", kWaveNoDriver);
+  dialogs.whileShown = [&] {
+    if (form.Timer1.enabled()) form.Timer1.tick();
+  };
+  // What the user does at the loop's passes: open Setup (its opening fails again), then, the
+  // server back, choose the default input, then Close. A loop started too early ends here too.
+  std::vector<std::function<void()>> steps = {
+      [&] { form.SS.click(); },
+      [&] {
+        wave.setDeviceNames({"Card A"});
+        wave.failCall("open", kWaveOk);
+        form.Combo1.choose(0);
+        EXPECT_TRUE(app.capture.CaptureOpen) << "choosing the input did not start capture";
+      },
+      [&] { form.Command1.click(); },
+  };
+  size_t passes = 0;
+  pump.onDispatch = [&] {
+    if (passes < steps.size()) steps[passes++]();
+  };
+  startUp();
+
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(passes, 0u) << "the loop ran inside the message box";
+  // The activation finished: the window is up in its start-up state, the graticule drawn.
+  EXPECT_TRUE(app.Activated);
+  EXPECT_TRUE(form.window.visible());
+  EXPECT_FALSE(app.unloaded());
+  EXPECT_EQ(form.CmdSwitch.caption(), "Freeze");
+  EXPECT_FALSE(app.capture.CaptureOpen);
+  EXPECT_EQ(form.cboBins.items().size(), 9u);
+  EXPECT_EQ(app.levels.DbPerDiv, 10);
+  EXPECT_EQ(app.levels.GridColor, Grey(255));
+  EXPECT_FALSE(picture1.callsOf(CanvasCall::Kind::Line).empty());
+  EXPECT_TRUE(form.Timer1.enabled());
+
+  // The next tick starts the loop, and the window works in it.
+  bool unloadedSeen = false;
+  app.onUnloaded = [&] { unloadedSeen = true; };
+  wave.clearCalls();
+  form.Timer1.tick();
+  EXPECT_EQ(passes, steps.size());
+  EXPECT_EQ(form.SS.caption(), "Close Setup");
+  EXPECT_EQ(form.Combo1.items(), std::vector<std::string>{"Default input device"});
+  EXPECT_EQ(dialogs.messages.size(), 2u);  // Setup tried the opening again
+  const std::vector<WaveCall> opens = callsNamed("open");
+  ASSERT_FALSE(opens.empty());
+  EXPECT_EQ(opens.back().args.front(), -1);
+  EXPECT_EQ(opens.back().result, kWaveOk);
+  EXPECT_TRUE(unloadedSeen);
+  EXPECT_FALSE(app.capture.CaptureOpen);
+}
+
 TEST_F(LifeCycle, EachFinishedBlockIsProcessedAndHandedBack) {
   startUp();
   std::vector<int16_t> block(4096);
