@@ -24,9 +24,13 @@ void SpecDisplay::Combo1_Click() {
 }
 
 void SpecDisplay::cboSRate_Click() {
-  if (Running) capture.StopCapture();
+  // Like a size change: a device that is open, also one opened by the device list or the setup
+  // panel while frozen, is reopened at the new rate, so that the plot's frequencies stay those
+  // of the sound it records.
+  const bool captureWasOn = Running || capture.CaptureOpen;
+  if (captureWasOn) capture.StopCapture();
   spectrum.SampleRate = RoundToInt32(LeadingNumber(form.cboSRate.text())).value_or(0);
-  if (form.window.visible() && Running) capture.StartCapture();
+  if (form.window.visible() && captureWasOn) capture.StartCapture();
 }
 
 void SpecDisplay::cboBins_Click() {

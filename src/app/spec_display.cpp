@@ -36,6 +36,11 @@ void SpecDisplay::InstallHandlers() {
       ProcessLoop();
     }
   };
+  // The bins get their frequencies from the rate the device records at, also when the Rate
+  // box held a typed rate that this opening took over.
+  capture.onOpened = [this](uint32_t rate) {
+    spectrum.SampleRate = RoundToInt32(rate).value_or(0);
+  };
   form.Combo1.onClick = [this] { Combo1_Click(); };
   form.cboSRate.onClick = [this] { cboSRate_Click(); };
   form.cboBins.onClick = [this] { cboBins_Click(); };
@@ -62,7 +67,9 @@ void SpecDisplay::Activate() {
   }
   levels.RefLevel = static_cast<float>(form.scrReflvl.value());
   levels.DbPerDiv = static_cast<float>(form.scrdBdiv.value());
-  spectrum.SampleRate = RoundToInt32(LeadingNumber(form.cboSRate.text())).value_or(0);
+  // An open device keeps the rate it records at; a rate typed since applies at its next opening.
+  if (!capture.CaptureOpen)
+    spectrum.SampleRate = RoundToInt32(LeadingNumber(form.cboSRate.text())).value_or(0);
   form.scrAVG.setValue(10);
   if (!fftSizesAdded_) {
     for (const char* size : {"16384", "8192", "4096", "2048", "1024", "512", "256", "128", "64"})

@@ -55,6 +55,7 @@ void Capture::StartCapture() {
     }
     deviceOpen_ = true;
     ++generation_;
+    if (onOpened) onOpened(WaveFormat.samplesPerSec);
   }
   const uint32_t generation = generation_;
 

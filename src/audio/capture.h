@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class Capture {
   // The format and the header of the current (or last) opening.
   ::sv::WaveFormat WaveFormat;
   ::sv::WaveHeader WaveHeader;
+  // Runs after each successful opening with the rate the device records at.
+  std::function<void(uint32_t samplesPerSec)> onOpened;
 
  private:
   void CloseDevice();

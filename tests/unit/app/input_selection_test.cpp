@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app_rig.h"
 
 namespace sv {
@@ -91,6 +93,84 @@ TEST_F(InputSelection, TypedRateIsUsedAtTheNextOpening) {
   form.CmdSwitch.click();
   ASSERT_EQ(callsNamed("open").size(), 1u);
   EXPECT_EQ(callsNamed("open")[0].args[1], 8000);
+}
+
+// Whatever opens the device, and whatever the Rate box shows meanwhile, the rate that gives
+// each bin its frequency is the rate the device records at.
+TEST(InputSelectionRate, PlotScaleIsTheRateTheDeviceWasOpenedAt) {
+  const struct {
+    const char* what;
+    std::function<void(AppRig&)> act;
+    int64_t openedAt;
+  } cases[] = {
+      {"rate chosen while frozen with the device opened by the setup panel",
+       [](AppRig& r) {
+         r.form.CmdSwitch.click();  // Freeze
+         r.form.SS.click();         // opens the device although frozen
+         r.chooseRate("22050");
+       },
+       22050},
+      {"rate chosen while frozen with the device opened by the device list",
+       [](AppRig& r) {
+         r.form.CmdSwitch.click();
+         r.form.Combo1.choose(2);
+         r.chooseRate("11025");
+       },
+       11025},
+      {"typed rate, then Freeze and Start",
+       [](AppRig& r) {
+         r.form.cboSRate.setText("22050");
+         r.form.CmdSwitch.click();
+         r.form.CmdSwitch.click();
+       },
+       22050},
+      {"typed rate, then a device chosen",
+       [](AppRig& r) {
+         r.form.cboSRate.setText("8000");
+         r.form.Combo1.choose(3);
+       },
+       8000},
+      {"typed rate, then the setup panel opened",
+       [](AppRig& r) {
+         r.form.cboSRate.setText("44100");
+         r.form.SS.click();
+       },
+       44100},
+      {"typed rate, then a size chosen while running",
+       [](AppRig& r) {
+         r.form.cboSRate.setText("5512");
+         r.chooseSize("1024");
+       },
+       5512},
+      {"typed rate, then the window activated again (device not reopened)",
+       [](AppRig& r) {
+         r.form.cboSRate.setText("11025");
+         r.app.Activate();
+       },
+       48000},
+  };
+  for (const auto& c : cases) {
+    AppRig rig;
+    rig.startUp();
+    c.act(rig);
+    const std::vector<WaveCall> opens = rig.callsNamed("open");
+    ASSERT_FALSE(opens.empty()) << c.what;
+    EXPECT_TRUE(rig.app.capture.CaptureOpen) << c.what;
+    EXPECT_EQ(opens.back().args[1], c.openedAt) << c.what;
+    EXPECT_EQ(rig.app.spectrum.SampleRate, c.openedAt) << c.what;
+  }
+}
+
+TEST_F(InputSelection, RateChosenWhileFrozenReopensADeviceThatIsOpenButKeepsTheButton) {
+  form.CmdSwitch.click();
+  form.SS.click();
+  wave.clearCalls();
+  chooseRate("22050");
+  EXPECT_EQ(wave.callNames(),
+            (std::vector<std::string>{"reset", "stop", "unprepareHeader", "close", "open",
+                                      "prepareHeader", "start", "addBuffer"}));
+  EXPECT_FALSE(app.Running);
+  EXPECT_EQ(form.CmdSwitch.caption(), "Start");
 }
 
 TEST_F(InputSelection, RefusedRateIsReportedAndTheLoopStaysIdle) {
