@@ -10,9 +10,9 @@
 #include "app/headless_runner.h"
 #include "core/numbers.h"
 #include "platform/file_wave_input.h"
+#include "platform/pulse_wave_input.h"
 #include "platform/qt_clock.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_wave_input.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sonavista"));
-  sv::QtWaveInput wave;
+  sv::PulseWaveInput wave;
   sv::QtClock clock;
   sv::QtEventPump pump;
   sv::ui::MainWindow window(wave, clock, pump);

@@ -18,8 +18,8 @@ std::string WaveErrorText(int code) {
     case kWaveNotOpen:
       return "The sound input device is not open.";
     case kWaveNoDriver:
-      return "No audio server is running (PulseAudio or PipeWire). Start it and restart "
-             "Sonavista.";
+      return "No audio server is running (PulseAudio or PipeWire). Start it, then choose the "
+             "input under Setup.";
     case kWaveNoMemory:
       return "There is not enough memory for the sound buffer.";
     case kWaveBadFormat:

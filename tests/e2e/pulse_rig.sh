@@ -5,6 +5,8 @@
 #   rig_start [--wm]      start the rig; --wm also starts openbox as window manager
 #   rig_play FILE         play a sound file into the virtual microphone "vin" (blocks until done)
 #   rig_unload_source     remove "vin" as if the microphone were unplugged
+#   rig_stop_server       kill the sound server, as when it crashes
+#   rig_start_server      start it again on the same socket (rig_start does this the first time)
 #   rig_screenshot FILE   save a picture of the whole X screen
 #   rig_stop              stop every process the rig started and remove its folder
 #
@@ -19,7 +21,7 @@
 #   rig_process_ended PID             succeed when process PID no longer runs
 #
 # The server: a null sink "vsink" (48000 Hz mono) whose monitor is remapped to the source "vin",
-# the server's default source. Qt does not list monitor sources, hence the remap. A pacat
+# the server's default source; the program lists "vin" as its first input. A pacat
 # stream of silence keeps the sink busy; without it the first data of a new recording stream
 # arrives 1.5 to 2 s late.
 #
@@ -42,21 +44,10 @@ rig_start() {
   export PULSE_SERVER=unix:$RIG_DIR/native
   mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$PULSE_STATE_PATH" "$RIG_DIR/home"
 
-  HOME=$RIG_DIR/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    -L "module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0 socket=$RIG_DIR/native" \
-    -L "module-null-sink sink_name=vsink rate=48000 channels=1" \
-    -L "module-remap-source source_name=vin master=vsink.monitor channels=1" \
-    </dev/null >"$RIG_DIR/pulseaudio.log" 2>&1 &
-  echo $! >"$RIG_DIR/pulseaudio.pid"
-  if ! wait_for "the rig's PulseAudio server" 30 rig_quietly pactl info ||
-    ! pactl set-default-source vin; then
-    echo "rig: PulseAudio did not come up (see $RIG_DIR/pulseaudio.log)" >&2
+  rig_start_server || {
     rig_stop
     return 1
-  fi
-  pacat --playback --latency-msec=20 -d vsink --raw --rate=48000 --channels=1 --format=s16le \
-    /dev/zero </dev/null >/dev/null 2>&1 &
-  echo $! >"$RIG_DIR/keepalive.pid"
+  }
 
   # Xvfb picks a free display number itself and writes it to fd 3.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
@@ -117,6 +108,37 @@ rig_windows_at_least() {
 
 rig_process_ended() {
   ! kill -0 "$1" 2>/dev/null
+}
+
+# Starts the sound server (again, after rig_stop_server) on the rig's socket, with "vin" as its
+# default source and the keep-alive stream playing into "vsink".
+rig_start_server() {
+  HOME=$RIG_DIR/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    -L "module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0 socket=$RIG_DIR/native" \
+    -L "module-null-sink sink_name=vsink rate=48000 channels=1" \
+    -L "module-remap-source source_name=vin master=vsink.monitor channels=1" \
+    </dev/null >>"$RIG_DIR/pulseaudio.log" 2>&1 &
+  echo $! >"$RIG_DIR/pulseaudio.pid"
+  if ! wait_for "the rig's PulseAudio server" 30 rig_quietly pactl info ||
+    ! pactl set-default-source vin; then
+    echo "rig: PulseAudio did not come up (see $RIG_DIR/pulseaudio.log)" >&2
+    return 1
+  fi
+  pacat --playback --latency-msec=20 -d vsink --raw --rate=48000 --channels=1 --format=s16le \
+    /dev/zero </dev/null >/dev/null 2>&1 &
+  echo $! >"$RIG_DIR/keepalive.pid"
+}
+
+# Kills the sound server, as when it crashes; its clients lose their connection.
+rig_stop_server() {
+  local name pid
+  for name in keepalive pulseaudio; do
+    pid=$(cat "$RIG_DIR/$name.pid")
+    kill "$pid" 2>/dev/null || continue
+    # wait works for our own children only; the others are watched.
+    wait "$pid" 2>/dev/null || true
+    wait_for "process $pid ($name) to end" 30 rig_process_ended "$pid" || return 1
+  done
 }
 
 rig_play() {

@@ -24,6 +24,7 @@ done
 rig_start "${wm[@]}" || exit 1
 trap rig_stop EXIT
 if [[ -n "$tone" ]]; then
+  # A deep buffer, so that a busy machine does not leave gaps in the tone.
   sox -q -n -r 48000 -c 1 -b 16 -e signed -t raw - synth 3600 sine "$tone" vol 0.5 2>/dev/null |
     pacat --playback --latency-msec=250 -d vsink --raw --rate=48000 --channels=1 --format=s16le \
       --stream-name=rig-tone &
