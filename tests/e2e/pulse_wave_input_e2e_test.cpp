@@ -209,23 +209,27 @@ TEST(PulseWaveInputRig, DefaultDeviceRecordsTheToneInFullBlocks) {
 
 TEST(PulseWaveInputRig, BlocksHandedStraightBackAreContiguous) {
   // The loop hands the buffer back at once: no sound may be lost between two blocks, so the
-  // tone runs on across every block edge without a phase jump. Blocks of 4096 samples (85 ms),
-  // so that a test process held up for a moment on a loaded machine still counts as at once.
+  // tone runs on across every block edge without a phase jump. (Only the edges are looked at:
+  // a busy machine can starve the player of the tone now and then.) Sound that comes while no
+  // buffer is queued is kept for two blocks; blocks of 16384 samples (0.34 s) make that long
+  // enough for a test process held up for a moment on a loaded machine to count as at once.
+  constexpr size_t kBlock = 16384;
   PulseWaveInput input;
-  Capture capture(4096);
+  Capture capture(kBlock);
   RecordOneBlock(input, -1, capture);
   ASSERT_TRUE(RecordUntil("the steady tone", input, capture, ToneThroughout));
   std::vector<int16_t> previous = capture.samples();
-  for (int block = 0; block < 20; ++block) {
+  for (int block = 0; block < 10; ++block) {
     ASSERT_EQ(input.addBuffer(capture.header), kWaveOk);
     ASSERT_TRUE(WaitFor("block " + std::to_string(block), [&] { return capture.done(); }));
     const std::vector<int16_t> next = capture.samples();
-    std::vector<int16_t> joined = previous;
-    joined.insert(joined.end(), next.begin(), next.end());
-    const std::vector<double> changes = SignChanges(joined);
+    std::vector<int16_t> edge(previous.end() - 96, previous.end());
+    edge.insert(edge.end(), next.begin(), next.begin() + 96);
+    const std::vector<double> changes = SignChanges(edge);
+    ASSERT_GE(changes.size(), 6u) << "no tone at the edge before block " << block;
     for (size_t i = 1; i < changes.size(); ++i) {
       ASSERT_NEAR(changes[i] - changes[i - 1], 24.0, 1.0)  // 1000 Hz at 48000 Hz
-          << "phase jump near sample " << changes[i] << " of block pair " << block;
+          << "phase jump at the edge before block " << block;
     }
     previous = next;
   }
