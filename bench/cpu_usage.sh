@@ -80,7 +80,7 @@ program_pid=$!
 
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Sonavista$' 2>/dev/null | head -n1) || true
+  window=$(xdotool search --onlyvisible --name '^Sonavista$' 2>/dev/null | head -n1) || true
   [[ -n "$window" ]] && break
   sleep 0.1
 done

@@ -27,6 +27,8 @@ class WaveStreamFiller {
   // Queues `header` (done flag and bytesRecorded cleared) and fills it from the kept sound.
   void queue(WaveHeader& header);
   WaveHeader* queued() const { return queued_; }
+  // Bytes the queued buffer still lacks; 0 when none is queued.
+  size_t missingBytes() const { return queued_ ? queued_->bufferLength - filled_ : 0; }
   // Sound in time order: into the queued buffer first, the rest is kept.
   void feed(std::span<const uint8_t> sound);
   // Returns the queued buffer marked done with what it holds so far (possibly nothing).

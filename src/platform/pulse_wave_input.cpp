@@ -1,7 +1,5 @@
 #include "platform/pulse_wave_input.h"
 
-#include <pulse/error.h>
-
 #include <QMetaObject>
 #include <algorithm>
 
@@ -169,8 +167,10 @@ int PulseWaveInput::addBuffer(WaveHeader& header) {
   if (filler_.queued()) return kWaveStillPlaying;
   if (lostError_ != kWaveOk) return lostError_;
   if (startError_ != kWaveOk) return startError_;
+  // Sound that came while no buffer was queued is kept first (only the newest of it), then the
+  // buffer starts with it and may be full at once.
+  takeArrived();
   filler_.queue(header);
-  // Sound that came since the last hand-over may already fill the buffer.
   takeArrived();
   return kWaveOk;
 }
@@ -194,10 +194,6 @@ void PulseWaveInput::OnStreamRead(pa_stream* stream, size_t, void* self) {
     if (sound) input->keepArrived(static_cast<const uint8_t*>(sound), bytes);
     pa_stream_drop(stream);
   }
-  if (!input->takePosted_.exchange(true)) {
-    QMetaObject::invokeMethod(
-        &input->receiver_, [input] { input->takeArrived(); }, Qt::QueuedConnection);
-  }
 }
 
 void PulseWaveInput::keepArrived(const uint8_t* sound, size_t bytes) {
@@ -208,16 +204,26 @@ void PulseWaveInput::keepArrived(const uint8_t* sound, size_t bytes) {
     excess += excess % 2;
     arrived_.erase(arrived_.begin(), arrived_.begin() + std::ptrdiff_t(excess));
   }
+  if (!takePosted_ && arrived_.size() >= wakeBytes_) {
+    takePosted_ = true;
+    QMetaObject::invokeMethod(
+        &receiver_, [this] { takeArrived(); }, Qt::QueuedConnection);
+  }
 }
 
 void PulseWaveInput::takeArrived() {
+  std::unique_lock<std::mutex> arrived(arrivedMutex_);
   takePosted_ = false;
-  {
-    std::lock_guard<std::mutex> arrived(arrivedMutex_);
+  while (!arrived_.empty()) {
     taken_.swap(arrived_);
+    arrived.unlock();
+    if (recording_) filler_.feed(taken_);
+    taken_.clear();
+    arrived.lock();
+    // Sound that came meanwhile may complete the next buffer already.
+    if (!filler_.queued() || arrived_.size() < filler_.missingBytes()) break;
   }
-  if (recording_) filler_.feed(taken_);
-  taken_.clear();
+  wakeBytes_ = filler_.queued() ? filler_.missingBytes() : SIZE_MAX;
 }
 
 void PulseWaveInput::reportLoss(int code) {
@@ -252,10 +258,12 @@ void PulseWaveInput::stopRecording() {
   }
   std::lock_guard<std::mutex> arrived(arrivedMutex_);
   arrived_.clear();
+  wakeBytes_ = SIZE_MAX;
 }
 
 int PulseWaveInput::reset() {
   if (!open_) return kWaveNotOpen;
+  takeArrived();
   stopRecording();
   filler_.finishQueued();
   return kWaveOk;
@@ -263,6 +271,7 @@ int PulseWaveInput::reset() {
 
 int PulseWaveInput::stop() {
   if (!open_) return kWaveNotOpen;
+  takeArrived();
   stopRecording();
   filler_.finishQueuedIfFilled();
   return kWaveOk;

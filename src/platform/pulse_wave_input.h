@@ -4,7 +4,7 @@
 #include <pulse/stream.h>
 
 #include <QObject>
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,11 +17,13 @@
 
 namespace sv {
 
-// WaveInput over a libpulse record stream. The stream delivers on libpulse's thread; the sound
-// is handed to the thread of the Qt event loop through a queued call, which also wakes a loop
-// that sleeps in the event pump. The done flag of the queued buffer is therefore raised while
-// events are dispatched, which is where the processing loop tests it. WaveStreamFiller describes
-// how the single buffer is filled and what happens to sound that comes while none is queued.
+// WaveInput over a libpulse record stream. The stream delivers on libpulse's thread, often in
+// pieces much smaller than a block; the sound collects there until it completes the queued
+// buffer, and only then is it handed to the thread of the Qt event loop through a queued call,
+// which also wakes a loop that sleeps in the event pump: one wake-up per block. The done flag
+// is therefore raised while events are dispatched, which is where the processing loop tests it.
+// WaveStreamFiller describes how the single buffer is filled and what happens to sound that
+// comes while none is queued.
 //
 // The device list holds every source of the server, the inputs first and then the monitors of
 // the outputs ("Monitor of ..."), whose sound is what other programs play. Entry 0 ("Default
@@ -99,12 +101,13 @@ class PulseWaveInput : public WaveInput {
   uint64_t recordingNumber_ = 0;              // counts recordings, to drop stale reports
   bool lossReported_ = false;
 
-  // Sound from libpulse's thread on its way to the event loop's thread.
+  // Sound from libpulse's thread on its way to the event loop's thread, under arrivedMutex_.
   std::mutex arrivedMutex_;
   std::vector<uint8_t> arrived_;
-  std::vector<uint8_t> taken_;
   size_t arrivedLimit_ = 0;
-  std::atomic<bool> takePosted_{false};
+  size_t wakeBytes_ = SIZE_MAX;  // what completes the queued buffer; nobody waits without one
+  bool takePosted_ = false;
+  std::vector<uint8_t> taken_;  // the event loop's side of the hand-over
 
   // Last, so that its thread ends before anything it calls back into goes.
   PulseConnection pulse_;
