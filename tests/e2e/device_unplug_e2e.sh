@@ -7,6 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
+rig_name_failures
 rig_start --wm
 pid=
 stop_all() {
@@ -17,6 +18,7 @@ trap stop_all EXIT
 cd "$RIG_DIR"
 fail() {
   echo "FAIL: $*" >&2
+  rig_describe_windows "$title" >&2
   cat program.log >&2
   exit 1
 }
@@ -49,12 +51,14 @@ echo "CPU ticks in 2 s with the message box up: $ticks (of $((2 * $(getconf CLK_
 
 # Dismiss the box, then close the window from its close box: the program ends.
 box=$(rig_windows "$title" | tail -n 1)
-xdotool windowactivate --sync "$box" key Return
+rig_activate "$box" || fail "the message box cannot be activated"
+xdotool key Return
 one_window() { [[ $(rig_window_count "$title") -eq 1 ]]; }
 wait_for "the message box to go away" 30 one_window || fail "the message box stays"
 rig_process_ended "$pid" && fail "the program died after the device was removed"
 main=$(rig_windows "$title")
-xdotool windowactivate --sync "$main" key alt+F4
+rig_activate "$main" || fail "the main window cannot be activated"
+xdotool key alt+F4
 if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then
   kill "$pid"
   fail "the program did not close"

@@ -19,6 +19,12 @@
 #   rig_window_count TITLE_REGEX      print how many there are
 #   rig_windows_at_least N TITLE_REGEX  succeed when at least N such windows are mapped
 #   rig_process_ended PID             succeed when process PID no longer runs
+#   rig_activate WINDOW               make WINDOW the active window, or without a window
+#                                     manager give it the input focus (waits up to 30 s)
+#   rig_describe_windows TITLE_REGEX  print every window with a matching title, mapped or not,
+#                                     and the active window: for the message of a failed test
+#   rig_name_failures     in a script under set -e: a command that fails and so ends the
+#                         script first prints itself, its status and its line
 #
 # The server: a null sink "vsink" (48000 Hz mono) whose monitor is remapped to the source "vin",
 # the server's default source; the program lists "vin" as its first input. A pacat
@@ -85,6 +91,11 @@ wait_for() {
   done
 }
 
+rig_name_failures() {
+  set -o errtrace
+  trap 'echo "FAIL: \"$BASH_COMMAND\" exited with status $? (line $LINENO of ${BASH_SOURCE[0]##*/})" >&2' ERR
+}
+
 rig_window_manager_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
@@ -139,6 +150,34 @@ rig_stop_server() {
     wait "$pid" 2>/dev/null || true
     wait_for "process $pid ($name) to end" 30 rig_process_ended "$pid" || return 1
   done
+}
+
+rig_is_active() {
+  if rig_window_manager_ready; then
+    xdotool windowactivate "$1" >/dev/null 2>&1
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]
+  else
+    xdotool windowfocus "$1" >/dev/null 2>&1
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+  fi
+}
+
+rig_activate() {
+  # Not windowactivate --sync: it can die of an X error while the focus moves (a message box
+  # just closed), before or after the activation. What counts is the active window.
+  wait_for "window $1 to become the active window" 30 rig_is_active "$1"
+}
+
+rig_describe_windows() {
+  local window
+  for window in $(xdotool search --name "$1" 2>/dev/null); do
+    xwininfo -id "$window" 2>/dev/null | awk -v id="$window" '
+      /^xwininfo:/ { sub(/^xwininfo: Window id: [^ ]+ /, ""); name = $0 }
+      /Map State:/ { state = $3 }
+      /-geometry/ { geometry = $2 }
+      END { print "window " id " " name " " state " " geometry }'
+  done
+  echo "active window: $(xdotool getactivewindow 2>/dev/null || echo none)"
 }
 
 rig_play() {

@@ -6,6 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
+rig_name_failures
 rig_start
 pid=
 stop_all() {

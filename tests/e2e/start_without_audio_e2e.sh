@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
+rig_name_failures
 title='^Sonavista$'
 pid=
 stop_all() {
@@ -17,6 +18,7 @@ stop_all() {
 trap stop_all EXIT
 fail() {
   echo "FAIL ($setting): $*" >&2
+  rig_describe_windows "$title" >&2
   cat "$RIG_DIR/program.log" >&2
   rig_screenshot "${SONAVISTA_E2E_SHOTS:-/tmp}/start_without_audio_failed.png" 2>/dev/null || true
   exit 1
@@ -39,9 +41,9 @@ main_window_up() { [[ -n $(windows_of_type NORMAL) ]] && no_message_box; }
 window_width() { xwininfo -id "$1" | awk '/^  Width:/ {print $2}'; }
 setup_panel_open() { (($(window_width "$main") > 600)); }
 plot_drawn() {
-  local left top width height
+  local width height
   rig_screenshot "$RIG_DIR/shot.png" || return 1
-  read -r left top width height < <(python3 "$here/plot_frame.py" "$RIG_DIR/shot.png" 2>/dev/null) ||
+  read -r _ _ width height < <(python3 "$here/plot_frame.py" "$RIG_DIR/shot.png" 2>/dev/null) ||
     return 1
   # The graticule of the small window is about 225 x 200 pixels.
   ((width > 150 && height > 150))
@@ -49,7 +51,8 @@ plot_drawn() {
 dismiss_message_box() {
   local box
   box=$(windows_of_type DIALOG | head -n 1)
-  xdotool windowfocus --sync "$box" key Return
+  rig_activate "$box" || fail "the message box cannot be activated"
+  xdotool key Return
   wait_for "the message box to go away after OK" 30 no_message_box || fail "the box stays"
 }
 
@@ -82,7 +85,8 @@ for setting in "bare X server" "window manager"; do
     wait_for "the program to end after a click on Close" 30 rig_process_ended "$pid" ||
       fail "Close did not end the program"
   else
-    xdotool windowactivate --sync "$main" key alt+F4
+    rig_activate "$main" || fail "the main window cannot be activated"
+    xdotool key alt+F4
     wait_for "the program to end after its close box" 30 rig_process_ended "$pid" ||
       fail "the close box did not end the program"
   fi
