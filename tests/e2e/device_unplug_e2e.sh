@@ -19,6 +19,7 @@ cd "$RIG_DIR"
 fail() {
   echo "FAIL: $*" >&2
   rig_describe_windows "$title" >&2
+  [[ -z $pid ]] || ps -o pid,stat,wchan:32,etime,time,cmd -p "$pid" >&2 || true
   cat program.log >&2
   exit 1
 }
@@ -32,11 +33,16 @@ wait_for "the main window to be mapped" 60 rig_windows_at_least 1 "$title" ||
   fail "no main window"
 wait_for "the program to record from the microphone" 30 recording ||
   fail "the program does not record"
-windows=$(rig_window_count "$title")
-[[ $windows -eq 1 ]] || fail "expected the main window alone, found $windows windows"
+main=$(rig_windows "$title")
+[[ $(wc -l <<<"$main") -eq 1 ]] || fail "expected the main window alone, found: $main"
 
 rig_unload_source
-wait_for "a message box beside the main window" 30 rig_windows_at_least 2 "$title" ||
+box=
+message_box_up() {
+  box=$(rig_windows "$title" | grep -vx "$main" | head -n 1) || true
+  [[ -n $box ]]
+}
+wait_for "a message box beside the main window" 30 message_box_up ||
   fail "no message box after the device was removed"
 rig_screenshot unplugged.png
 cp unplugged.png "${SONAVISTA_E2E_SHOTS:-/tmp}/device_unplugged.png" 2>/dev/null || true
@@ -50,13 +56,12 @@ echo "CPU ticks in 2 s with the message box up: $ticks (of $((2 * $(getconf CLK_
 ((ticks < 40)) || fail "the program uses the processor while it waits"
 
 # Dismiss the box, then close the window from its close box: the program ends.
-box=$(rig_windows "$title" | tail -n 1)
 rig_activate "$box" || fail "the message box cannot be activated"
 xdotool key Return
-one_window() { [[ $(rig_window_count "$title") -eq 1 ]]; }
-wait_for "the message box to go away" 30 one_window || fail "the message box stays"
+box_gone() { ! rig_window_viewable "$box"; }
+wait_for "the message box to go away" 30 box_gone || fail "the message box stays"
 rig_process_ended "$pid" && fail "the program died after the device was removed"
-main=$(rig_windows "$title")
+rig_window_viewable "$main" || fail "the main window went away with the message box"
 rig_activate "$main" || fail "the main window cannot be activated"
 xdotool key alt+F4
 if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then

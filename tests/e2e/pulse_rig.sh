@@ -17,6 +17,7 @@
 #                         "timed out after SECONDS s waiting for WHAT" and return 1
 #   rig_windows TITLE_REGEX           print the ids of the mapped windows with a matching title
 #   rig_window_count TITLE_REGEX      print how many there are
+#   rig_window_viewable WINDOW        succeed when WINDOW is mapped and viewable
 #   rig_windows_at_least N TITLE_REGEX  succeed when at least N such windows are mapped
 #   rig_process_ended PID             succeed when process PID no longer runs
 #   rig_activate WINDOW               make WINDOW the active window, or without a window
@@ -55,8 +56,10 @@ rig_start() {
     return 1
   }
 
-  # Xvfb picks a free display number itself and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+  # Xvfb picks a free display number itself and writes it to fd 3. -noreset: by default the
+  # server resets whenever its last client leaves, and a client that connects meanwhile (the
+  # window manager after a probe, the program after a screenshot) is turned away.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
     3>"$RIG_DIR/display" </dev/null >"$RIG_DIR/xvfb.log" 2>&1 &
   echo $! >"$RIG_DIR/xvfb.pid"
   if ! wait_for "Xvfb to report its display" 30 test -s "$RIG_DIR/display"; then
@@ -65,15 +68,26 @@ rig_start() {
     return 1
   fi
   export DISPLAY=:$(head -n1 "$RIG_DIR/display")
+  # The number can come before the server takes clients; openbox would then give up at once.
+  if ! wait_for "Xvfb to take clients on $DISPLAY" 30 rig_quietly xprop -root; then
+    echo "rig: Xvfb does not take clients (see $RIG_DIR/xvfb.log)" >&2
+    rig_stop
+    return 1
+  fi
 
   if ((with_wm)); then
     openbox </dev/null >"$RIG_DIR/openbox.log" 2>&1 &
     echo $! >"$RIG_DIR/openbox.pid"
-    # A window mapped while openbox is still starting can stay unmapped for good.
-    if ! wait_for "openbox to manage the screen" 30 rig_window_manager_ready; then
+    # openbox names itself on the root window early in its start, but a window mapped before
+    # it handles events can stay unmapped for good: wait until it manages a probe window.
+    rig_probe_pid=
+    if ! wait_for "openbox to manage a probe window" 30 rig_probe_managed; then
+      echo "rig: openbox did not come up: $(cat "$RIG_DIR/openbox.log")" >&2
+      rig_stop_probe
       rig_stop
       return 1
     fi
+    rig_stop_probe
   fi
   return 0
 }
@@ -100,13 +114,43 @@ rig_window_manager_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+rig_probe_managed() {
+  # A new probe when the last one has had 3 s without being managed: its map request was lost.
+  local now=${EPOCHREALTIME/[.,]/}
+  if [[ -z $rig_probe_pid ]] || ((now - rig_probe_started > 3000000)); then
+    rig_stop_probe
+    xmessage -title sonavista-rig-probe probe </dev/null >/dev/null 2>&1 &
+    rig_probe_pid=$!
+    rig_probe_started=$now
+  fi
+  rig_window_manager_ready && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'
+}
+
+rig_stop_probe() {
+  [[ -n $rig_probe_pid ]] || return 0
+  kill "$rig_probe_pid" 2>/dev/null || true
+  wait "$rig_probe_pid" 2>/dev/null || true
+  rig_probe_pid=
+}
+
 rig_quietly() {
   "$@" >/dev/null 2>&1
 }
 
 rig_windows() {
-  # xdotool fails when nothing matches; that is an empty list, not an error.
-  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+  # xdotool fails when nothing matches: that is an empty list. It also dies of an X error when a
+  # window goes away while it searches (a message box just closed), with a partial list or
+  # none: then it searches again.
+  local found _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>"$RIG_DIR/xdotool-search.err") || true
+    grep -q 'X Error' "$RIG_DIR/xdotool-search.err" || break
+  done
+  [[ -z $found ]] || echo "$found"
+}
+
+rig_window_viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 rig_window_count() {
@@ -155,17 +199,22 @@ rig_stop_server() {
 rig_is_active() {
   if rig_window_manager_ready; then
     xdotool windowactivate "$1" >/dev/null 2>&1
-    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]
+    rig_last_active=$(xdotool getactivewindow 2>&1)
   else
     xdotool windowfocus "$1" >/dev/null 2>&1
-    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+    rig_last_active=$(xdotool getwindowfocus 2>&1)
   fi
+  [[ $rig_last_active == "$1" ]]
 }
 
 rig_activate() {
   # Not windowactivate --sync: it can die of an X error while the focus moves (a message box
   # just closed), before or after the activation. What counts is the active window.
-  wait_for "window $1 to become the active window" 30 rig_is_active "$1"
+  rig_last_active=
+  wait_for "window $1 to become the active window" 30 rig_is_active "$1" || {
+    echo "the active window was last: $rig_last_active" >&2
+    return 1
+  }
 }
 
 rig_describe_windows() {
@@ -178,6 +227,15 @@ rig_describe_windows() {
       END { print "window " id " " name " " state " " geometry }'
   done
   echo "active window: $(xdotool getactivewindow 2>/dev/null || echo none)"
+  if [[ -f "$RIG_DIR/openbox.pid" ]]; then
+    local wm
+    wm=$(cat "$RIG_DIR/openbox.pid")
+    if kill -0 "$wm" 2>/dev/null; then
+      echo "openbox runs: $(ps -o stat=,wchan=,time= -p "$wm")"
+    else
+      echo "openbox has ended: $(cat "$RIG_DIR/openbox.log")"
+    fi
+  fi
 }
 
 rig_play() {
