@@ -10,6 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
+rig_name_failures
 rig_start --wm
 pid=
 players=()
@@ -22,6 +23,7 @@ trap stop_all EXIT
 cd "$RIG_DIR"
 fail() {
   echo "FAIL: $*" >&2
+  rig_describe_windows "$title" >&2
   cat program.log >&2
   exit 1
 }
@@ -80,7 +82,12 @@ wait_for "the program to record from vin" 30 records_from vin || fail "the progr
 
 # The server dies.
 rig_stop_server
-wait_for "a message box beside the main window" 30 rig_windows_at_least 2 "$title" ||
+box=
+message_box_up() {
+  box=$(rig_windows "$title" | grep -vx "$main" | head -n 1) || true
+  [[ -n $box ]]
+}
+wait_for "a message box beside the main window" 30 message_box_up ||
   fail "no message box after the server went away"
 rig_screenshot server_gone.png
 cp server_gone.png "${SONAVISTA_E2E_SHOTS:-/tmp}/server_gone.png" 2>/dev/null || true
@@ -90,10 +97,10 @@ sleep 2
 after=$(cpu_ticks "$pid")
 echo "CPU ticks in 2 s with the message box up: $((after - before)) (of $((2 * $(getconf CLK_TCK))))"
 ((after - before < 40)) || fail "the program uses the processor while it waits"
-box=$(rig_windows "$title" | grep -vx "$main" | tail -n 1)
-xdotool windowactivate --sync "$box" key Return
-one_window() { [[ $(rig_window_count "$title") -eq 1 ]]; }
-wait_for "the message box to go away" 30 one_window || fail "the message box stays"
+rig_activate "$box" || fail "the message box cannot be activated"
+xdotool key Return
+box_gone() { ! rig_window_viewable "$box"; }
+wait_for "the message box to go away" 30 box_gone || fail "the message box stays"
 rig_process_ended "$pid" && fail "the program died after the server went away"
 
 # The server is back. Opening Setup reopens the device in use: capture resumes.
@@ -143,7 +150,8 @@ echo "$measured (2000 Hz is 666.7)"
 cp shot.png "${SONAVISTA_E2E_SHOTS:-/tmp}/monitor_after_restart.png" 2>/dev/null || true
 ((waited == 0)) || fail "the monitor's tone is not on the plot"
 
-xdotool windowactivate --sync "$main" key alt+F4
+rig_activate "$main" || fail "the main window cannot be activated"
+xdotool key alt+F4
 if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then
   kill "$pid"
   fail "the program did not close"
