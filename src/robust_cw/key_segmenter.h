@@ -1,0 +1,37 @@
+// Turns the per-frame log-likelihood ratios into key-down and key-up runs. A change of state
+// counts only once it has lasted a minimum time, so a noise spike shorter than that stays
+// inside the run around it; the run then starts where the change began.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "robust_cw/sequence_decoder.h"
+
+namespace sv::robust {
+
+class KeySegmenter {
+ public:
+  // Frames a change must last; `correlation`: frames over which the ratios are correlated, so
+  // that a run's evidence counts independent frames.
+  void setTimes(int minimumFrames, double correlation);
+  // One frame's log-likelihood ratio of key down; returns the run that this frame ended, if any.
+  std::optional<KeyRun> push(std::int64_t frame, double llr);
+  void reset();
+
+  bool keyDown() const { return down_; }
+  // The run in progress, up to the last frame pushed.
+  KeyRun current() const;
+
+ private:
+  int minimum_ = 2;
+  double correlation_ = 1;
+  bool down_ = false;
+  std::int64_t runStart_ = 0;
+  double runEvidence_ = 0;
+  std::int64_t changeStart_ = -1;  // first frame of a change not yet confirmed
+  double changeEvidence_ = 0;
+  std::int64_t last_ = 0;
+};
+
+}  // namespace sv::robust

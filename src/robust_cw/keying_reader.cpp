@@ -1,0 +1,140 @@
+#include <cstdio>
+#include <cstdlib>
+#include "robust_cw/keying_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::robust {
+namespace {
+
+// Before the speed is known the filter is matched to a dot at 30 WPM, a fair compromise for 12
+// to 45 WPM.
+constexpr double kFirstDotSeconds = 0.04;
+// The matched sum covers this much of a dot: a little shorter than the dot keeps the edges sharp.
+constexpr double kSumPerDot = 0.8;
+constexpr double kLongestDotSeconds = 0.25;
+// Durations kept for the first timing estimate.
+constexpr std::size_t kFirstRuns = 64;
+// Marks that seed the timing, or fewer after a long pause.
+constexpr int kSeedMarks = 6;
+constexpr int kSeedMarksAfterPause = 4;
+constexpr double kPauseSeconds = 1.2;
+
+}  // namespace
+
+KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
+    : framesPerSecond_(framesPerSecond),
+      levels_(framesPerSecond),
+      timing_(framesPerSecond),
+      sequence_(trie),
+      history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1) {
+  firstRuns_.reserve(kFirstRuns);
+  reset(false, false);
+}
+
+void KeyingReader::reset(bool keepTiming, bool keepLevels) {
+  if (!keepLevels) levels_.reset();
+  segmenter_.reset();
+  sequence_.reset();
+  if (!keepTiming) timing_.restart();
+  std::fill(history_.begin(), history_.end(), std::complex<float>{});
+  historyPos_ = 0;
+  sum_ = {};
+  previous_ = {};
+  phaseStep_ = {};
+  firstRuns_.clear();
+  seeded_ = false;
+  wordEnded_ = false;
+  const double dot = timing_.ready() ? timing_.lengths().dot : kFirstDotSeconds * framesPerSecond_;
+  setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+}
+
+bool KeyingReader::takeSeeded() {
+  const bool seeded = seeded_;
+  seeded_ = false;
+  return seeded;
+}
+
+void KeyingReader::setSumLength(int frames) {
+  sumLength_ = std::clamp(frames, 1, static_cast<int>(history_.size()) - 1);
+  const double dot = sumLength_ / kSumPerDot;
+  segmenter_.setTimes(std::max(2, static_cast<int>(std::lround(0.25 * dot))), sumLength_ / 2.0);
+  sinceExactSum_ = 1 << 30;  // the sum is recomputed at the next frame
+}
+
+ElementLengths KeyingReader::scaledLengths() const {
+  ElementLengths l = timing_.lengths();
+  l.wordGap = std::max(l.characterGap * 1.2, l.wordGap * wordGapScale_);
+  return l;
+}
+
+void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
+  const std::size_t n = history_.size();
+  historyPos_ = (historyPos_ + 1) % n;
+  history_[historyPos_] = z;
+  const std::complex<float> leaving = history_[(historyPos_ + n - sumLength_) % n];
+  if (++sinceExactSum_ >= 4096) {
+    sinceExactSum_ = 0;
+    sum_ = {};
+    for (int i = 0; i < sumLength_; ++i) {
+      const std::complex<float> v = history_[(historyPos_ + n - i) % n];
+      sum_ += std::complex<double>(v.real(), v.imag());
+    }
+  } else {
+    sum_ += std::complex<double>(z.real() - leaving.real(), z.imag() - leaving.imag());
+  }
+  const double power = std::norm(sum_) / (static_cast<double>(sumLength_) * sumLength_);
+
+  if (segmenter_.keyDown()) {
+    const std::complex<double> step(
+        z.real() * previous_.real() + z.imag() * previous_.imag(),
+        z.imag() * previous_.real() - z.real() * previous_.imag());
+    phaseStep_ = 0.995 * phaseStep_ + step;
+  }
+  previous_ = z;
+
+  levels_.push(power, segmenter_.keyDown());
+  if (getenv("RFRAMES") && frame % 4 == 0) fprintf(stderr, "f %lld p %g n %g m %g llr %g\n", (long long)frame, power, levels_.noise(), levels_.mark(), levels_.logLikelihoodRatio(power));
+  const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
+  if (ended) onRun(*ended);
+
+  const KeyRun open = segmenter_.current();
+  if (!open.mark && timing_.ready() && !wordEnded_) {
+    const ElementLengths l = scaledLengths();
+    const double boundary = std::sqrt(l.characterGap * l.wordGap);
+    if (open.frames() >= std::max(l.wordGap, 1.25 * boundary)) {
+      sequence_.endWord(open, l);
+      wordEnded_ = true;
+    }
+  }
+  if (!open.mark && !timing_.ready() && open.frames() > kPauseSeconds * framesPerSecond_) {
+    int marks = 0;
+    for (const Duration& d : firstRuns_) marks += d.mark ? 1 : 0;
+    if (marks >= kSeedMarksAfterPause && timing_.seed(firstRuns_)) seeded_ = true;
+  }
+}
+
+void KeyingReader::onRun(const KeyRun& run) {
+  if (getenv("RDEBUG")) fprintf(stderr, "run %d %lld %.0f ev %.1f snr %.1f noise %g dot %.1f\n", run.mark, (long long)run.start, run.frames(), run.evidence, levels_.snr(), levels_.noise(), timing_.ready() ? timing_.lengths().dot : 0.0);
+  if (run.mark) wordEnded_ = false;
+  if (!timing_.ready()) {
+    // The key-up time before the first mark is no gap.
+    if (firstRuns_.empty() && !run.mark) return;
+    if (firstRuns_.size() < kFirstRuns) firstRuns_.push_back({run.mark, run.frames()});
+    int marks = 0;
+    for (const Duration& d : firstRuns_) marks += d.mark ? 1 : 0;
+    if (marks >= kSeedMarks && timing_.seed(firstRuns_)) seeded_ = true;
+    return;
+  }
+  if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
+  sequence_.push(run, scaledLengths());
+  const double dotBefore = timing_.lengths().dot;
+  const bool reseeded = timing_.learn({run.mark, run.frames()});
+  const double dot = timing_.lengths().dot;
+  if (reseeded || std::abs(dot - dotBefore) > 0.1 * dotBefore) {
+    setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+  }
+}
+
+}  // namespace sv::robust

@@ -1,0 +1,70 @@
+// The decoder behind the tone filter: from baseband frames of the keyed tone to characters.
+// A coherent moving sum over about a dot's length is the matched filter; its power, weighed
+// against the tracked noise and mark levels, gives each frame's log-likelihood ratio of key
+// down; the segmenter cuts key runs from those, the timing model learns the element lengths
+// from them, and the sequence decoder reads the characters.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "robust_cw/key_segmenter.h"
+#include "robust_cw/level_tracker.h"
+#include "robust_cw/morse_trie.h"
+#include "robust_cw/sequence_decoder.h"
+#include "robust_cw/timing_model.h"
+
+namespace sv::robust {
+
+class KeyingReader {
+ public:
+  KeyingReader(double framesPerSecond, const MorseTrie& trie);
+
+  void push(std::complex<float> z, std::int64_t frame);
+  // Forgets the signal; the timing too unless `keepTiming`, the noise and mark levels too
+  // unless `keepLevels`.
+  void reset(bool keepTiming, bool keepLevels = false);
+
+  // True once after the timing model was seeded from the first runs: the caller may then
+  // feed the same frames again, now through a filter matched to the speed.
+  bool takeSeeded();
+  SequenceDecoder& sequence() { return sequence_; }
+  TimingModel& timing() { return timing_; }
+  const LevelTracker& levels() const { return levels_; }
+  bool keyDown() const { return segmenter_.keyDown(); }
+  // Frames by which the matched filter's output lags its input's centre.
+  double filterDelay() const { return (sumLength_ - 1) / 2.0; }
+  // Word gaps are taken this many times longer than learnt (the user's word-gap setting).
+  void setWordGapScale(double scale) { wordGapScale_ = scale; }
+  // A key-down frame's phase step, for the frequency tracking: the sum over recent key-down
+  // frames of z[n] times the conjugate of z[n-1].
+  std::complex<double> phaseStep() const { return phaseStep_; }
+
+ private:
+  void setSumLength(int frames);
+  void onRun(const KeyRun& run);
+  ElementLengths scaledLengths() const;
+
+  double framesPerSecond_;
+  LevelTracker levels_;
+  KeySegmenter segmenter_;
+  TimingModel timing_;
+  SequenceDecoder sequence_;
+
+  std::vector<std::complex<float>> history_;  // the last frames, for the moving sum
+  std::size_t historyPos_ = 0;
+  int sumLength_ = 1;
+  std::complex<double> sum_{};
+  std::complex<float> previous_{};
+  std::complex<double> phaseStep_{};
+  int sinceExactSum_ = 0;
+
+  std::vector<Duration> firstRuns_;  // runs before the timing is known
+  bool seeded_ = false;
+  bool wordEnded_ = false;
+  double wordGapScale_ = 1;
+};
+
+}  // namespace sv::robust

@@ -1,0 +1,125 @@
+#include "robust_cw/level_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sv::robust {
+namespace {
+
+constexpr double kDbPerBin = 0.5;
+constexpr double kLowestDb = -200;
+constexpr int kBins = 520;  // up to +60 dB
+
+int BinOf(double power) {
+  if (!(power > 0)) return 0;
+  const int bin = static_cast<int>((10 * std::log10(power) - kLowestDb) / kDbPerBin);
+  return std::clamp(bin, 0, kBins - 1);
+}
+
+// ln I0(x), the Bessel function that weighs a tone of unknown phase.
+double LogBesselI0(double x) {
+  if (x < 2) {
+    const double q = x * x / 4;
+    return std::log1p(q + q * q / 4 + q * q * q / 36);
+  }
+  return x - 0.5 * std::log(2 * std::numbers::pi * x) + std::log1p(1 / (8 * x) + 9 / (128 * x * x));
+}
+
+// The low percentile that stands for the noise, and what it is of the mean of exponentially
+// distributed noise power: P(power < q * mean) = 1 - exp(-q).
+constexpr double kNoisePercentile = 0.2;
+const double kNoiseScale = -std::log(1 - kNoisePercentile);
+
+// Key-down frames are this much rarer than key-up frames in ordinary sending.
+const double kKeyDownPrior = std::log(0.45 / 0.55);
+
+// Below this mark-to-noise ratio in the matched bandwidth nothing is copied at all, so that
+// noise alone never keys the decoder.
+constexpr double kLeastSnr = 2.0;
+
+}  // namespace
+
+DecayingHistogram::DecayingHistogram(double framesPerSecond, double memorySeconds)
+    : bins_(kBins, 0.0), growth_(std::exp(1 / (framesPerSecond * memorySeconds))) {}
+
+void DecayingHistogram::reset() {
+  std::fill(bins_.begin(), bins_.end(), 0.0);
+  increment_ = 1;
+  total_ = 0;
+}
+
+void DecayingHistogram::add(double power) {
+  bins_[BinOf(power)] += increment_;
+  total_ += increment_;
+  increment_ *= growth_;
+  if (increment_ > 1e200) {  // rescale long before the weights overflow
+    for (double& b : bins_) b *= 1e-200;
+    total_ *= 1e-200;
+    increment_ *= 1e-200;
+  }
+}
+
+double DecayingHistogram::percentile(double q) const {
+  if (total_ <= 0) return 0;
+  const double target = q * total_;
+  double sum = 0;
+  for (int i = 0; i < kBins; ++i) {
+    sum += bins_[i];
+    if (sum >= target) return std::pow(10.0, (kLowestDb + (i + 0.5) * kDbPerBin) / 10);
+  }
+  return std::pow(10.0, (kLowestDb + kBins * kDbPerBin) / 10);
+}
+
+LevelTracker::LevelTracker(double framesPerSecond)
+    : slow_(framesPerSecond, 3.0),
+      fast_(framesPerSecond, 0.8),
+      markStep_(1 / (0.12 * framesPerSecond)) {}
+
+void LevelTracker::reset() {
+  slow_.reset();
+  fast_.reset();
+  noise_ = 0;
+  mark_ = 0;
+  offset_ = 0;
+  frames_ = 0;
+}
+
+void LevelTracker::push(double power, bool keyDown) {
+  // Percentiles shrug off a static crash; the mark level's own update clips it at a few times
+  // the mark level.
+  slow_.add(power);
+  fast_.add(power);
+  if (keyDown && mark_ > 0) {
+    const double clipped = std::min(power, 4 * (mark_ + noise_));
+    mark_ += markStep_ * (std::max(0.0, clipped - noise_) - mark_);
+  }
+  if (++frames_ % 8 != 0) return;
+  noise_ = slow_.percentile(kNoisePercentile) / kNoiseScale;
+  const double high = std::max(0.0, fast_.percentile(0.9) - noise_);
+  // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
+  // likelihoods within what doubles resolve.
+  noise_ = std::max(noise_, 1e-4 * high);
+  if (high > mark_) mark_ += 0.5 * (high - mark_);
+  else mark_ += 0.01 * (high - mark_);
+  updateOffset();
+}
+
+double LevelTracker::plainRatio(double power) const {
+  const double x = 2 * std::sqrt(mark_ * power) / noise_;
+  return -mark_ / noise_ + LogBesselI0(x) + kKeyDownPrior;
+}
+
+void LevelTracker::updateOffset() {
+  // Well above the noise the likelihoods alone would put the edge of a mark near the noise
+  // floor, where the matched filter's output has only begun to rise: a mark would grow by the
+  // filter's length. Half the mark amplitude keeps the durations, so the edge is never lower.
+  offset_ = noise_ > 0 && mark_ > 0 ? std::max(0.0, plainRatio(mark_ / 4)) : 0;
+}
+
+double LevelTracker::logLikelihoodRatio(double power) const {
+  if (noise_ <= 0 || snr() < kLeastSnr) return -10;
+  return plainRatio(power) - offset_;
+}
+
+}  // namespace sv::robust

@@ -1,0 +1,56 @@
+// The noise floor and the mark level of the matched filter's output, tracked apart. The noise
+// comes from a low percentile of the power over the last seconds (the spaces between marks),
+// the mark level from the frames judged key-down, pulled up by a high percentile over the last
+// second when it lags behind a rising fade. Neither assumes any input level.
+#pragma once
+
+#include <vector>
+
+namespace sv::robust {
+
+// Power distribution on a decibel grid, where older frames weigh exponentially less.
+class DecayingHistogram {
+ public:
+  DecayingHistogram(double framesPerSecond, double memorySeconds);
+  void add(double power);
+  // The power below which the fraction q of the weight lies; 0 before anything was added.
+  double percentile(double q) const;
+  void reset();
+
+ private:
+  std::vector<double> bins_;
+  double growth_;      // each frame weighs this much more than the one before
+  double increment_ = 1;
+  double total_ = 0;
+};
+
+class LevelTracker {
+ public:
+  explicit LevelTracker(double framesPerSecond);
+
+  // One frame of the matched filter's output power; `keyDown` is the decision made on it.
+  void push(double power, bool keyDown);
+  void reset();
+
+  // Noise power of one frame.
+  double noise() const { return noise_; }
+  // Signal power of a key-down frame, the noise taken off.
+  double mark() const { return mark_; }
+  // Log-likelihood ratio of key down against key up for a frame of this power.
+  double logLikelihoodRatio(double power) const;
+  // The mark's signal-to-noise ratio in the matched bandwidth.
+  double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
+
+ private:
+  double plainRatio(double power) const;
+  void updateOffset();
+
+  DecayingHistogram slow_, fast_;
+  double noise_ = 0;
+  double mark_ = 0;
+  double offset_ = 0;
+  double markStep_;
+  int frames_ = 0;
+};
+
+}  // namespace sv::robust

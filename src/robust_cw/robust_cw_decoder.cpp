@@ -1,0 +1,313 @@
+#include "robust_cw/robust_cw_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sv::robust {
+namespace {
+
+constexpr int kLowestRate = 4000;
+constexpr int kHighestRate = 384000;
+// The working rate: the input comes down to about this, or stays as it is when lower.
+constexpr double kWorkingRate = 10000;
+// Frames of the matched filter's input, per second (about).
+constexpr double kFrameRate = 500;
+constexpr int kFinalFactor = 4;
+// Half widths of the channel around the tone: the pass band and where the stop band starts.
+constexpr double kWidePassHz = 60, kWideStopHz = 120;
+constexpr double kNarrowPassHz = 25, kNarrowStopHz = 70;
+constexpr double kCoarsePassHz = 150;
+// Seconds kept for a lock that comes after the first characters, and for a replay at the
+// speed's first estimate.
+constexpr double kWorkingSeconds = 6;
+constexpr double kFrameSeconds = 12;
+// A keyed tone this strong (see ToneSearch) on a few spectra in a row is taken.
+constexpr double kAcquireScore = 5;
+constexpr int kAcquireSpectra = 3;
+constexpr int kLeastSpectra = 8;
+// Another keyed tone this many times stronger for this long takes over.
+constexpr double kTakeOverRatio = 3;
+constexpr double kTakeOverSeconds = 1.5;
+// Frequency tracking: every this many frames a fraction of the measured offset is corrected.
+constexpr int kTrackEvery = 100;
+constexpr double kTrackGain = 0.25;
+constexpr double kTrackRangeHz = 60;
+
+}  // namespace
+
+RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
+                                 RobustCwOptions options)
+    : listener_(listener), options_(options), sampleRate_(sampleRate) {
+  if (sampleRate < kLowestRate || sampleRate > kHighestRate) {
+    error_ = "sample rate must be between 4000 and 384000 Hz";
+    return;
+  }
+  workingFactor_ = std::max(1, static_cast<int>(sampleRate / kWorkingRate));
+  workingRate_ = static_cast<double>(sampleRate) / workingFactor_;
+  options_.highestHz = std::min(options_.highestHz, 0.4 * workingRate_ - kCoarsePassHz);
+  options_.lowestHz = std::clamp(options_.lowestHz, 50.0, options_.highestHz);
+  const int coarseFactor = std::max(1, static_cast<int>(std::lround(workingRate_ / (kFrameRate * kFinalFactor))));
+  channelFactor_ = coarseFactor * kFinalFactor;
+  const double coarseRate = workingRate_ / coarseFactor;
+  frameRate_ = coarseRate / kFinalFactor;
+
+  if (workingFactor_ > 1) {
+    const double pass = options_.highestHz + kCoarsePassHz;
+    const double stop = workingRate_ - pass;
+    front_ = std::make_unique<RealDecimator>(
+        workingFactor_, DesignLowPass(TapsForTransition((stop - pass) / sampleRate),
+                                      (pass + stop) / 2 / sampleRate));
+  }
+  const double coarseStop = coarseRate - kCoarsePassHz;
+  channelCoarse_ = std::make_unique<ComplexDecimator>(
+      coarseFactor,
+      DesignLowPass(TapsForTransition((coarseStop - kCoarsePassHz) / workingRate_),
+                    (coarseStop + kCoarsePassHz) / 2 / workingRate_));
+  channelWide_ = std::make_unique<ComplexDecimator>(
+      kFinalFactor, DesignLowPass(TapsForTransition((kWideStopHz - kWidePassHz) / coarseRate),
+                                  (kWideStopHz + kWidePassHz) / 2 / coarseRate));
+  channelNarrow_ = std::make_unique<ComplexDecimator>(
+      kFinalFactor, DesignLowPass(TapsForTransition((kNarrowStopHz - kNarrowPassHz) / coarseRate),
+                                  (kNarrowStopHz + kNarrowPassHz) / 2 / coarseRate));
+  search_ = std::make_unique<ToneSearch>(workingRate_, options_.lowestHz, options_.highestHz);
+  mixer_ = std::make_unique<Mixer>(workingRate_);
+  reader_ = std::make_unique<KeyingReader>(frameRate_, trie_);
+  workingRing_.assign(static_cast<std::size_t>(kWorkingSeconds * workingRate_), 0.0f);
+  frameRing_.assign(static_cast<std::size_t>(kFrameSeconds * frameRate_), {});
+  reset();
+}
+
+RobustCwDecoder::~RobustCwDecoder() = default;
+
+void RobustCwDecoder::reset() {
+  if (!error_.empty()) return;
+  if (front_) front_->reset();
+  search_->reset();
+  mixer_->reset();
+  channelCoarse_->reset();
+  channelWide_->reset();
+  channelNarrow_->reset();
+  const bool held = reader_->timing().held();
+  reader_->reset(held);
+  std::fill(workingRing_.begin(), workingRing_.end(), 0.0f);
+  workingCount_ = 0;
+  frameCount_ = 0;
+  lockFrame_ = 0;
+  samples_ = 0;
+  tunedHz_ = 0;
+  userTuned_ = false;
+  pendingHz_ = 0;
+  pendingCount_ = 0;
+  strongerCount_ = 0;
+  lastWrittenSample_ = 0;
+  reportedPitch_ = 0;
+  reportedSpeed_ = 0;
+  reportedDown_ = false;
+  const double filterDelayWorking = channelCoarse_->delay() +
+                                    channelWide_->delay() * (channelFactor_ / kFinalFactor);
+  filterDelaySamples_ = (front_ ? front_->delay() : 0) + filterDelayWorking * workingFactor_;
+  settleFrames_ = static_cast<int>(std::ceil(2 * filterDelayWorking / channelFactor_));
+}
+
+double RobustCwDecoder::searchLow() const {
+  if (limitHalfWidth_ <= 0) return options_.lowestHz;
+  return std::max(options_.lowestHz, limitCentre_ - limitHalfWidth_);
+}
+
+double RobustCwDecoder::searchHigh() const {
+  if (limitHalfWidth_ <= 0) return options_.highestHz;
+  return std::min(options_.highestHz, limitCentre_ + limitHalfWidth_);
+}
+
+void RobustCwDecoder::process(std::span<const float> samples) {
+  if (!error_.empty()) return;
+  for (float x : samples) {
+    ++samples_;
+    if (!std::isfinite(x)) x = 0;
+    float working = x;
+    if (front_ && !front_->push(x, working)) continue;
+    onWorkingSample(working);
+  }
+}
+
+void RobustCwDecoder::onWorkingSample(float x) {
+  workingRing_[static_cast<std::size_t>(workingCount_ % static_cast<std::int64_t>(workingRing_.size()))] = x;
+  ++workingCount_;
+  if (tunedHz_ > 0) feedChannel(x);
+  if (search_->push(x)) onSpectrum();
+}
+
+void RobustCwDecoder::feedChannel(float x) {
+  std::complex<float> coarse, frame;
+  if (!channelCoarse_->push(mixer_->mix(x), coarse)) return;
+  ComplexDecimator& final = narrow_ ? *channelNarrow_ : *channelWide_;
+  if (!final.push(coarse, frame)) return;
+  onFrame(frame);
+}
+
+void RobustCwDecoder::onFrame(std::complex<float> z) {
+  const std::int64_t frame = frameCount_++;
+  // The channel filter fills up after a lock: its first output says nothing about the levels.
+  if (frame < lockFrame_ + settleFrames_) return;
+  frameRing_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(frameRing_.size()))] = z;
+  reader_->push(z, frame);
+  if (reader_->takeSeeded() && !replaying_) {
+    // The speed is known now: read the frames since the lock again through a matched filter.
+    reader_->reset(true, true);
+    replaying_ = true;
+    const std::int64_t first = std::max(lockFrame_ + settleFrames_,
+                                        frameCount_ - static_cast<std::int64_t>(frameRing_.size()));
+    for (std::int64_t f = first; f < frameCount_; ++f) {
+      reader_->push(frameRing_[static_cast<std::size_t>(f % static_cast<std::int64_t>(frameRing_.size()))], f);
+      drainEvents();
+    }
+    replaying_ = false;
+  }
+  drainEvents();
+  if (frame % kTrackEvery == 0) trackFrequency();
+}
+
+void RobustCwDecoder::trackFrequency() {
+  if (!reader_->timing().ready()) return;
+  const std::complex<double> step = reader_->phaseStep();
+  if (std::abs(step) <= 0) return;
+  const double offset = std::arg(step) * frameRate_ / (2 * std::numbers::pi);
+  double hz = tunedHz_ + kTrackGain * offset;
+  hz = std::clamp(hz, searchLow() - kTrackRangeHz, searchHigh() + kTrackRangeHz);
+  hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
+  tunedHz_ = hz;
+  mixer_->setFrequency(hz);
+  if (std::abs(hz - reportedPitch_) >= 1) {
+    reportedPitch_ = hz;
+    listener_.pitch(hz);
+  }
+}
+
+std::int64_t RobustCwDecoder::sampleOfFrame(double frame) const {
+  const double frameSamples = static_cast<double>(workingFactor_) * channelFactor_;
+  const double s = (frame + 1) * frameSamples - filterDelaySamples_ -
+                   reader_->filterDelay() * frameSamples;
+  return std::max<std::int64_t>(0, static_cast<std::int64_t>(std::llround(s)));
+}
+
+void RobustCwDecoder::drainEvents() {
+  SequenceDecoder& sequence = reader_->sequence();
+  for (const DecodedSymbol& s : sequence.decided()) {
+    if (s.symbol == DecodedSymbol::kWordGap) {
+      listener_.wordGap(sampleOfFrame(static_cast<double>(s.start)));
+    } else {
+      const std::int64_t end = sampleOfFrame(static_cast<double>(s.end));
+      listener_.character(trie_.text(s.symbol), sampleOfFrame(static_cast<double>(s.start)), end);
+      lastWrittenSample_ = end;
+    }
+  }
+  sequence.take();
+  const double wpm = reader_->timing().wpm();
+  if (wpm > 0 && std::abs(wpm - reportedSpeed_) >= 0.5) {
+    reportedSpeed_ = wpm;
+    listener_.speed(wpm);
+  }
+  if (!replaying_ && reader_->keyDown() != reportedDown_) {
+    reportedDown_ = reader_->keyDown();
+    const double snr = reader_->levels().snr();
+    listener_.key(reportedDown_, snr > 0 ? 10 * std::log10(snr) : -99, samples_);
+  }
+}
+
+void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming) {
+  tunedHz_ = hz;
+  mixer_->setFrequency(hz);
+  mixer_->reset();
+  channelCoarse_->reset();
+  channelWide_->reset();
+  channelNarrow_->reset();
+  reader_->reset(!forgetTiming || reader_->timing().held());
+  // Frames are counted on the working samples, so that a replay keeps their times.
+  const std::int64_t oldest =
+      std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(workingRing_.size()));
+  std::int64_t first = std::clamp(replayFrom, oldest, workingCount_);
+  first = (first + channelFactor_ - 1) / channelFactor_ * channelFactor_;
+  frameCount_ = first / channelFactor_;
+  lockFrame_ = frameCount_;
+  if (std::abs(hz - reportedPitch_) >= 1) {
+    reportedPitch_ = hz;
+    listener_.pitch(hz);
+  }
+  for (std::int64_t i = first; i < workingCount_; ++i) {
+    feedChannel(workingRing_[static_cast<std::size_t>(i % static_cast<std::int64_t>(workingRing_.size()))]);
+  }
+}
+
+void RobustCwDecoder::onSpectrum() {
+  const double bin = search_->binHz();
+  const ToneCandidate best = search_->best(searchLow(), searchHigh());
+  if (search_->spectra() < kLeastSpectra) return;
+  if (tunedHz_ <= 0) {
+    if (best.score < kAcquireScore) {
+      pendingCount_ = 0;
+      return;
+    }
+    if (pendingCount_ > 0 && std::abs(best.hz - pendingHz_) <= 1.5 * bin) {
+      ++pendingCount_;
+    } else {
+      pendingCount_ = 1;
+    }
+    pendingHz_ = best.hz;
+    if (pendingCount_ >= kAcquireSpectra) {
+      pendingCount_ = 0;
+      lock(best.hz, 0, true);
+    }
+    return;
+  }
+  if (userTuned_) return;
+  const bool outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin;
+  const double here = search_->scoreAt(tunedHz_);
+  const bool stronger = best.score >= kAcquireScore && best.score > kTakeOverRatio * here &&
+                        std::abs(best.hz - tunedHz_) > 2 * bin;
+  strongerCount_ = stronger || outside ? strongerCount_ + 1 : 0;
+  const int needed = outside ? 1 : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
+  if (strongerCount_ >= needed && best.score >= kAcquireScore) {
+    strongerCount_ = 0;
+    const std::int64_t from = (lastWrittenSample_ / workingFactor_);
+    lock(best.hz, from, true);
+  }
+}
+
+void RobustCwDecoder::tune(double hz) {
+  if (!error_.empty()) return;
+  hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
+  userTuned_ = true;
+  lock(hz, workingCount_, false);
+}
+
+void RobustCwDecoder::limitSearch(double centreHz, double halfWidthHz) {
+  limitCentre_ = centreHz;
+  limitHalfWidth_ = std::max(0.0, halfWidthHz);
+  userTuned_ = false;
+}
+
+void RobustCwDecoder::setNarrowFilter(bool on) {
+  if (narrow_ == on || !error_.empty()) return;
+  narrow_ = on;
+  (on ? channelNarrow_ : channelWide_)->reset();
+}
+
+void RobustCwDecoder::restartSpeed() {
+  if (!error_.empty()) return;
+  reader_->reset(false);
+  reportedSpeed_ = 0;
+}
+
+void RobustCwDecoder::holdSpeed(bool on) {
+  if (!error_.empty()) return;
+  reader_->timing().hold(on);
+}
+
+void RobustCwDecoder::setSpeed(double wpm) {
+  if (!error_.empty()) return;
+  reader_->timing().setWpm(wpm);
+  reader_->reset(true);
+}
+
+}  // namespace sv::robust

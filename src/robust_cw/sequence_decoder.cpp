@@ -1,0 +1,225 @@
+#include "robust_cw/sequence_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::robust {
+namespace {
+
+// Spread of the durations around their cluster centres, in log length: keying jitter and the
+// detector's own error at low signal-to-noise ratios.
+constexpr double kMarkSpread = 0.3;
+constexpr double kSpaceSpread = 0.38;
+// How often each kind of space follows a mark inside a word of ordinary text.
+const double kElementGapPrior = std::log(0.58);
+const double kCharacterGapPrior = std::log(0.32);
+const double kWordGapPrior = std::log(0.10);
+// Weight of the character frequencies against the audio.
+constexpr double kSymbolPriorWeight = 0.4;
+// Reading a run as noise costs this much beyond its own evidence.
+constexpr double kNoiseRunCost = 3.0;
+// A code that is no character: the hypothesis drops it and pays this much.
+constexpr double kDropCost = 12.0;
+// Hypotheses this far behind the best are dropped.
+constexpr double kPruneBelow = 30.0;
+// The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
+constexpr int kForceAt = 8;
+
+double Fit(double frames, double centre, double spread) {
+  const double z = (std::log(std::max(frames, 0.5)) - std::log(centre)) / spread;
+  return -0.5 * z * z;
+}
+
+double WordGapFit(double frames, double centre) {
+  return frames >= centre ? 0.0 : Fit(frames, centre, kSpaceSpread);
+}
+
+bool SameSymbol(const DecodedSymbol& a, const DecodedSymbol& b) {
+  return a.symbol == b.symbol && a.start == b.start;
+}
+
+}  // namespace
+
+SequenceDecoder::SequenceDecoder(const MorseTrie& trie) : trie_(trie) {
+  beam_.reserve(kBeam);
+  candidates_.reserve(kBeam * 8);
+  closed_.reserve(8);
+  opened_.reserve(8);
+  order_.reserve(kBeam * 8);
+  reset();
+}
+
+void SequenceDecoder::reset() {
+  beam_.clear();
+  beam_.push_back(Hypothesis{});
+  decidedCount_ = 0;
+}
+
+void SequenceDecoder::write(const DecodedSymbol& s) {
+  if (decidedCount_ < decided_.size()) decided_[decidedCount_++] = s;
+}
+
+void SequenceDecoder::emit(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end) {
+  if (h.pending == kPending) return;  // never reached: the beam is forced to decide sooner
+  h.out[h.pending++] = {symbol, start, end};
+}
+
+void SequenceDecoder::closeMark(const Hypothesis& h, const ElementLengths& l) {
+  for (const bool dash : {false, true}) {
+    const int next = trie_.child(h.node, dash);
+    if (next == MorseTrie::kNone) continue;
+    Hypothesis c = h;
+    c.node = next;
+    c.score += Fit(h.run, dash ? l.dash : l.dot, kMarkSpread);
+    if (h.node == MorseTrie::kRoot) c.charStart = h.runStart;
+    c.charEnd = h.runStart + static_cast<std::int64_t>(h.run);
+    closed_.push_back(c);
+  }
+}
+
+void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, bool wordOnly) {
+  if (h.node == MorseTrie::kRoot) {
+    closed_.push_back(h);
+    return;
+  }
+  if (!wordOnly) {
+    Hypothesis c = h;
+    c.score += Fit(h.run, l.elementGap, kSpaceSpread) + kElementGapPrior;
+    closed_.push_back(c);
+  }
+  const int symbol = trie_.symbolAt(h.node);
+  Hypothesis c = h;
+  c.node = MorseTrie::kRoot;
+  if (symbol == MorseTrie::kNone) {
+    c.score += Fit(h.run, l.characterGap, kSpaceSpread) - kDropCost;
+    closed_.push_back(c);
+    return;
+  }
+  c.score += kSymbolPriorWeight * trie_.logPrior(symbol);
+  emit(c, symbol, h.charStart, h.charEnd);
+  if (!wordOnly) {
+    Hypothesis character = c;
+    character.score += Fit(h.run, l.characterGap, kSpaceSpread) + kCharacterGapPrior;
+    closed_.push_back(character);
+  }
+  c.score += WordGapFit(h.run, l.wordGap) + kWordGapPrior;
+  emit(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
+  closed_.push_back(c);
+}
+
+void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
+  candidates_.clear();
+  const double frames = run.frames();
+  for (const Hypothesis& h : beam_) {
+    if (h.inMark == run.mark) {  // the run goes on (the one before it was read as noise)
+      Hypothesis c = h;
+      c.run += frames;
+      candidates_.push_back(c);
+      continue;
+    }
+    // The new run is real: the run in progress ends here.
+    closed_.clear();
+    if (h.inMark) closeMark(h, l);
+    else closeSpace(h, l, false);
+    for (Hypothesis c : closed_) {
+      c.inMark = run.mark;
+      c.run = frames;
+      c.runStart = run.start;
+      candidates_.push_back(c);
+    }
+    // Or the new run is noise: a blip in a gap, or a drop-out inside a mark.
+    const double shortest = run.mark ? l.dot : l.elementGap;
+    if (frames < 0.7 * shortest && h.run > 0) {
+      Hypothesis c = h;
+      c.run += frames;
+      c.score -= kNoiseRunCost + run.evidence;
+      candidates_.push_back(c);
+    }
+  }
+  select();
+  commitAgreed();
+}
+
+void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
+  candidates_.clear();
+  for (const Hypothesis& h : beam_) {
+    closed_.clear();
+    if (h.inMark) closeMark(h, l);
+    else closed_.push_back(h);
+    opened_ = closed_;
+    for (Hypothesis c : opened_) {
+      if (h.inMark) {
+        c.inMark = false;
+        c.run = run.frames();
+        c.runStart = run.start;
+      } else {
+        c.run += run.frames();
+      }
+      closed_.clear();
+      closeSpace(c, l, true);  // the space ends the word: a word gap only
+      candidates_.insert(candidates_.end(), closed_.begin(), closed_.end());
+    }
+  }
+  if (candidates_.empty()) {
+    reset();
+    return;
+  }
+  const auto best = std::max_element(candidates_.begin(), candidates_.end(),
+                                     [](const Hypothesis& a, const Hypothesis& b) {
+                                       return a.score < b.score;
+                                     });
+  for (int i = 0; i < best->pending; ++i) write(best->out[i]);
+  beam_.clear();
+  Hypothesis fresh;
+  fresh.runStart = run.start;
+  beam_.push_back(fresh);
+}
+
+void SequenceDecoder::select() {
+  if (candidates_.empty()) {  // every reading failed: start over at the next character
+    beam_.clear();
+    beam_.push_back(Hypothesis{});
+    return;
+  }
+  order_.clear();
+  for (int i = 0; i < static_cast<int>(candidates_.size()); ++i) order_.push_back(i);
+  std::sort(order_.begin(), order_.end(),
+            [this](int a, int b) { return candidates_[a].score > candidates_[b].score; });
+  const double top = candidates_[order_[0]].score;
+  beam_.clear();
+  for (int i : order_) {
+    const Hypothesis& c = candidates_[i];
+    if (c.score < top - kPruneBelow || static_cast<int>(beam_.size()) == kBeam) break;
+    // Two readings that agree on everything the future depends on: only the better counts.
+    const bool same = std::any_of(beam_.begin(), beam_.end(), [&c](const Hypothesis& b) {
+      return b.node == c.node && b.inMark == c.inMark && std::abs(b.run - c.run) < 0.5;
+    });
+    if (same) continue;
+    beam_.push_back(c);
+    beam_.back().score -= top;
+  }
+}
+
+void SequenceDecoder::commitAgreed() {
+  for (;;) {
+    const Hypothesis& best = beam_.front();
+    if (best.pending == 0) return;
+    const DecodedSymbol first = best.out[0];
+    const bool agreed = std::all_of(beam_.begin(), beam_.end(), [&first](const Hypothesis& h) {
+      return h.pending > 0 && SameSymbol(h.out[0], first);
+    });
+    if (!agreed) {
+      if (best.pending < kForceAt) return;
+      std::erase_if(beam_, [&first](const Hypothesis& h) {
+        return h.pending == 0 || !SameSymbol(h.out[0], first);
+      });
+    }
+    write(first);
+    for (Hypothesis& h : beam_) {
+      std::copy(h.out.begin() + 1, h.out.begin() + h.pending, h.out.begin());
+      --h.pending;
+    }
+  }
+}
+
+}  // namespace sv::robust

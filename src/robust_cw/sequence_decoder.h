@@ -1,0 +1,82 @@
+// Reads characters from key-down and key-up runs by a beam search over the Morse code tree.
+// Each hypothesis is one reading of the runs so far: which marks were dots and dashes, which
+// spaces ended characters or words, and which short runs were only noise (a blip in a gap, a
+// drop-out inside a dash). It is scored by how well the durations fit the element lengths, by
+// the soft evidence of the runs it calls noise, and by how common the characters it reads are.
+// A code that is no character ends the hypothesis that reads it. What all the surviving
+// hypotheses agree on is written out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "robust_cw/morse_trie.h"
+#include "robust_cw/timing_model.h"
+
+namespace sv::robust {
+
+// One key-down or key-up run, in frames. `evidence`: how sure the detector is of it, in
+// log-likelihood units (the sum of its frames' log-likelihood ratios, made independent).
+struct KeyRun {
+  bool mark = false;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  double evidence = 0;
+  double frames() const { return static_cast<double>(end - start); }
+};
+
+struct DecodedSymbol {
+  static constexpr int kWordGap = -1;
+  int symbol = kWordGap;  // a MorseTrie symbol, or kWordGap
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+class SequenceDecoder {
+ public:
+  explicit SequenceDecoder(const MorseTrie& trie);
+
+  void push(const KeyRun& run, const ElementLengths& lengths);
+  // The key has been up long enough for a word gap: every hypothesis ends its word here and the
+  // best one is written out whole. `run` is the key-up run so far.
+  void endWord(const KeyRun& run, const ElementLengths& lengths);
+  void reset();
+
+  // Symbols written out since the last take(), oldest first.
+  std::span<const DecodedSymbol> decided() const { return {decided_.data(), decidedCount_}; }
+  void take() { decidedCount_ = 0; }
+
+ private:
+  static constexpr int kBeam = 24;
+  static constexpr int kPending = 12;
+
+  struct Hypothesis {
+    double score = 0;
+    int node = MorseTrie::kRoot;
+    bool inMark = false;
+    double run = 0;  // frames of the run in progress
+    std::int64_t runStart = 0;
+    std::int64_t charStart = 0;
+    std::int64_t charEnd = 0;
+    int pending = 0;
+    std::array<DecodedSymbol, kPending> out{};
+  };
+
+  void closeMark(const Hypothesis& h, const ElementLengths& l);
+  // wordOnly: the space is known to end the word.
+  void closeSpace(const Hypothesis& h, const ElementLengths& l, bool wordOnly);
+  void emit(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end);
+  void select();
+  void commitAgreed();
+  void write(const DecodedSymbol& s);
+
+  const MorseTrie& trie_;
+  std::vector<Hypothesis> beam_, candidates_, closed_, opened_;
+  std::vector<int> order_;
+  std::array<DecodedSymbol, 64> decided_{};
+  std::size_t decidedCount_ = 0;
+};
+
+}  // namespace sv::robust

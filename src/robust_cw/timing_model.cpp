@@ -1,0 +1,185 @@
+#include "robust_cw/timing_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sv::robust {
+namespace {
+
+constexpr double kLowestWpm = 5;
+constexpr double kHighestWpm = 60;
+// How far one duration moves its cluster's centre (in log length).
+constexpr double kStep = 0.12;
+
+// Two centres in log length; returns false when the values form one cluster.
+bool TwoClusters(const std::vector<double>& logs, double& low, double& high) {
+  low = *std::min_element(logs.begin(), logs.end());
+  high = *std::max_element(logs.begin(), logs.end());
+  if (high - low < std::log(1.9)) return false;
+  for (int iteration = 0; iteration < 12; ++iteration) {
+    const double split = (low + high) / 2;
+    double sumLow = 0, sumHigh = 0;
+    int nLow = 0, nHigh = 0;
+    for (double v : logs) {
+      if (v < split) {
+        sumLow += v;
+        ++nLow;
+      } else {
+        sumHigh += v;
+        ++nHigh;
+      }
+    }
+    if (nLow == 0 || nHigh == 0) return false;
+    low = sumLow / nLow;
+    high = sumHigh / nHigh;
+  }
+  return high - low >= std::log(1.9);
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+void MoveTowards(double& centre, double frames) {
+  centre = std::exp(std::log(centre) + kStep * (std::log(frames) - std::log(centre)));
+}
+
+}  // namespace
+
+TimingModel::TimingModel(double framesPerSecond) : framesPerSecond_(framesPerSecond) {}
+
+double TimingModel::wpm() const {
+  return ready_ ? 1.2 * framesPerSecond_ / lengths_.dot : 0;
+}
+
+void TimingModel::restart() {
+  ready_ = false;
+  offModel_ = 0;
+  recentCount_ = 0;
+  recentNext_ = 0;
+}
+
+void TimingModel::setWpm(double wpm) {
+  const double dot = 1.2 * framesPerSecond_ / std::clamp(wpm, kLowestWpm, kHighestWpm);
+  lengths_ = {dot, 3 * dot, dot, 3 * dot, 7 * dot};
+  ready_ = true;
+  offModel_ = 0;
+}
+
+bool TimingModel::seed(std::span<const Duration> durations) {
+  std::vector<double> marks, spaces;
+  for (const Duration& d : durations) {
+    if (d.frames <= 0) continue;
+    (d.mark ? marks : spaces).push_back(std::log(d.frames));
+  }
+  if (marks.size() < 4) return false;
+
+  double low = 0, high = 0;
+  ElementLengths l;
+  if (TwoClusters(marks, low, high)) {
+    l.dot = std::exp(low);
+    l.dash = std::exp(high);
+  } else {
+    // One kind of mark only: the gaps inside characters are one unit long, so compare the
+    // marks with the shortest spaces.
+    const double mark = std::exp(Median(marks));
+    double shortestGap = mark;
+    if (!spaces.empty()) {
+      std::vector<double> sorted = spaces;
+      std::sort(sorted.begin(), sorted.end());
+      shortestGap = std::exp(sorted[sorted.size() / 4]);
+    }
+    l.dot = mark / shortestGap > 2 ? mark / 3 : mark;
+    l.dash = 3 * l.dot;
+  }
+  l.elementGap = l.dot;
+  l.characterGap = 3 * l.dot;
+  l.wordGap = 7 * l.dot;
+  // The spaces: a gap within a character is shorter than two units. The longer ones end
+  // characters or words; two clusters among them are the two, one cluster is taken for the
+  // gaps between characters unless it is too long for that even with Farnsworth spacing.
+  std::vector<double> inside, longer;
+  for (double s : spaces) (std::exp(s) < 2 * l.dot ? inside : longer).push_back(s);
+  if (!inside.empty()) l.elementGap = std::exp(Median(inside));
+  if (longer.size() >= 2 && TwoClusters(longer, low, high)) {
+    l.characterGap = std::exp(low);
+    l.wordGap = std::exp(high);
+  } else if (!longer.empty()) {
+    const double gap = std::exp(Median(longer));
+    if (gap < 11 * l.dot) l.characterGap = gap;
+    else l.wordGap = gap;
+  }
+  l.wordGap = std::max(l.wordGap, 2.2 * l.characterGap);
+  lengths_ = l;
+  clampToRange();
+  keepOrder();
+  ready_ = true;
+  offModel_ = 0;
+  return true;
+}
+
+void TimingModel::remember(const Duration& d) {
+  recent_[recentNext_] = d;
+  recentNext_ = (recentNext_ + 1) % static_cast<int>(recent_.size());
+  recentCount_ = std::min(recentCount_ + 1, static_cast<int>(recent_.size()));
+}
+
+bool TimingModel::learn(const Duration& d) {
+  if (!ready_ || held_ || d.frames <= 0) return false;
+  remember(d);
+  ElementLengths& l = lengths_;
+  if (d.mark) {
+    const bool off = d.frames < 0.45 * l.dot || d.frames > 1.9 * l.dash;
+    offModel_ = off ? offModel_ + 1 : 0;
+    if (offModel_ >= 4) {
+      std::array<Duration, 16> copy = recent_;
+      const int n = recentCount_;
+      ready_ = false;
+      if (seed(std::span<const Duration>(copy.data(), n))) {
+        recentCount_ = 0;
+        return true;
+      }
+      ready_ = true;
+      return false;
+    }
+    if (off) return false;
+    MoveTowards(d.frames < std::sqrt(l.dot * l.dash) ? l.dot : l.dash, d.frames);
+  } else {
+    if (d.frames < std::sqrt(l.elementGap * l.characterGap)) {
+      MoveTowards(l.elementGap, d.frames);
+    } else if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
+      MoveTowards(l.characterGap, d.frames);
+    } else if (d.frames < 2 * l.wordGap) {
+      MoveTowards(l.wordGap, d.frames);
+    }
+  }
+  clampToRange();
+  keepOrder();
+  return false;
+}
+
+void TimingModel::clampToRange() {
+  const double shortest = 1.2 * framesPerSecond_ / kHighestWpm;
+  const double longest = 1.2 * framesPerSecond_ / kLowestWpm;
+  const double dot = std::clamp(lengths_.dot, shortest, longest);
+  if (dot != lengths_.dot) {
+    const double scale = dot / lengths_.dot;
+    lengths_.dot *= scale;
+    lengths_.dash *= scale;
+    lengths_.elementGap *= scale;
+    lengths_.characterGap *= scale;
+    lengths_.wordGap *= scale;
+  }
+}
+
+void TimingModel::keepOrder() {
+  ElementLengths& l = lengths_;
+  l.dash = std::clamp(l.dash, 2.0 * l.dot, 4.5 * l.dot);
+  l.elementGap = std::clamp(l.elementGap, 0.5 * l.dot, 1.6 * l.dot);
+  l.characterGap = std::max(l.characterGap, 2.0 * l.elementGap);
+  l.wordGap = std::max(l.wordGap, 1.8 * l.characterGap);
+}
+
+}  // namespace sv::robust

@@ -1,0 +1,62 @@
+// The element lengths, learnt from the statistics of the mark and space durations rather than
+// from any single mark: marks cluster at one and three units, spaces at one, three and seven
+// (Farnsworth spacing stretches the last two, hand keying widens every cluster). The first
+// estimate comes from clustering the first few durations in log length, so that a dash-first
+// or dot-only start is read right; after it each duration moves the centre of its own cluster.
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace sv::robust {
+
+// Lengths in frames of the matched filter's output.
+struct ElementLengths {
+  double dot = 0;
+  double dash = 0;
+  double elementGap = 0;
+  double characterGap = 0;
+  double wordGap = 0;
+};
+
+struct Duration {
+  bool mark = false;
+  double frames = 0;
+};
+
+class TimingModel {
+ public:
+  explicit TimingModel(double framesPerSecond);
+
+  bool ready() const { return ready_; }
+  const ElementLengths& lengths() const { return lengths_; }
+  double wpm() const;
+
+  // Seeds the model from the first durations (marks and the spaces between them); false when
+  // they do not hold enough marks yet.
+  bool seed(std::span<const Duration> durations);
+  // Takes in one more duration; returns true when a run of durations far off the model made
+  // it start afresh from the recent ones (a new station, a new speed).
+  bool learn(const Duration& d);
+
+  void setWpm(double wpm);
+  void restart();
+  void hold(bool on) { held_ = on; }
+  bool held() const { return held_; }
+
+ private:
+  void clampToRange();
+  void keepOrder();
+  void remember(const Duration& d);
+
+  double framesPerSecond_;
+  ElementLengths lengths_;
+  bool ready_ = false;
+  bool held_ = false;
+  int offModel_ = 0;
+  std::array<Duration, 16> recent_{};
+  int recentCount_ = 0;
+  int recentNext_ = 0;
+};
+
+}  // namespace sv::robust
