@@ -20,6 +20,7 @@ constexpr std::size_t kFirstRuns = 64;
 constexpr int kSeedMarks = 6;
 constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
+constexpr double kLeastEvidenceToLearn = 4;
 
 }  // namespace
 
@@ -130,7 +131,9 @@ void KeyingReader::onRun(const KeyRun& run) {
   if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
   sequence_.push(run, scaledLengths());
   const double dotBefore = timing_.lengths().dot;
-  const bool reseeded = timing_.learn({run.mark, run.frames()});
+  // Only runs the detector is sure of teach the timing: a blip that the sequence decoder reads
+  // as noise must not pull the dot length down.
+  const bool reseeded = run.evidence >= kLeastEvidenceToLearn && timing_.learn({run.mark, run.frames()});
   const double dot = timing_.lengths().dot;
   if (reseeded || std::abs(dot - dotBefore) > 0.1 * dotBefore) {
     setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));

@@ -74,6 +74,12 @@ bool TimingModel::seed(std::span<const Duration> durations) {
     if (d.frames <= 0) continue;
     (d.mark ? marks : spaces).push_back(std::log(d.frames));
   }
+  // A noise blip is far shorter than any real element: drop marks under a quarter of the
+  // median before clustering.
+  if (!marks.empty()) {
+    const double floor = Median(marks) + std::log(0.25);
+    std::erase_if(marks, [floor](double m) { return m < floor; });
+  }
   if (marks.size() < 4) return false;
 
   double low = 0, high = 0;
