@@ -16,12 +16,25 @@ struct NumberOption {
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"--wpm", &Options::wpm},          {"--farnsworth", &Options::farnsworthWpm},
-    {"--pitch", &Options::pitchHz},    {"--level", &Options::levelDbfs},
-    {"--snr", &Options::snrDb},        {"--jitter", &Options::jitter},
-    {"--fade", &Options::fadeDepthDb}, {"--fade-rate", &Options::fadeRateHz},
-    {"--rise", &Options::riseMs},      {"--lead", &Options::leadInMs},
+    {"--wpm", &Options::wpm},
+    {"--farnsworth", &Options::farnsworthWpm},
+    {"--pitch", &Options::pitchHz},
+    {"--level", &Options::levelDbfs},
+    {"--snr", &Options::snrDb},
+    {"--jitter", &Options::jitter},
+    {"--fade", &Options::fadeDepthDb},
+    {"--fade-rate", &Options::fadeRateHz},
+    {"--rise", &Options::riseMs},
+    {"--lead", &Options::leadInMs},
     {"--tail", &Options::tailMs},
+    {"--drift", &Options::driftHzPerMinute},
+    {"--qrm-offset", &Options::qrmOffsetHz},
+    {"--qrm-level", &Options::qrmLevelDb},
+    {"--qrm-wpm", &Options::qrmWpm},
+    {"--carrier-offset", &Options::carrierOffsetHz},
+    {"--carrier-level", &Options::carrierLevelDb},
+    {"--crashes", &Options::crashesPerSecond},
+    {"--crash-level", &Options::crashLevelDb},
 };
 
 // The whole text must be the number: "20wpm" is refused rather than read as 20.
@@ -36,6 +49,10 @@ bool ParseNumber(const std::string& text, Number& value) {
 std::string ApplyOption(const std::string& name, const std::string& value, CommandLine& line) {
   if (name == "--out") {
     line.outPath = value;
+    return {};
+  }
+  if (name == "--qrm-text") {
+    line.options.qrmText = value;
     return {};
   }
   bool understood = false;
@@ -111,7 +128,19 @@ std::string UsageText() {
         << "  --rise MS        rise and fall time of the keying (" << d.riseMs << ")\n"
         << "  --lead MS        silence before the text (" << d.leadInMs << ")\n"
         << "  --tail MS        silence after the text (" << d.tailMs << ")\n"
-        << "  --seed N         seed of the noise and the jitter (" << d.seed << ")\n"
+        << "  --drift HZ       pitch drift in Hz per minute (" << d.driftHzPerMinute << ")\n"
+        << "  --qrm-offset HZ  a second station this far from the pitch, 0 = none ("
+        << d.qrmOffsetHz << ")\n"
+        << "  --qrm-level DB   its level relative to the tone (" << d.qrmLevelDb << ")\n"
+        << "  --qrm-wpm N      its speed, 0 = the tone's (" << d.qrmWpm << ")\n"
+        << "  --qrm-text TEXT  what it keys, over and over (\"" << d.qrmText << "\")\n"
+        << "  --carrier-offset HZ  a steady carrier this far from the pitch, 0 = none ("
+        << d.carrierOffsetHz << ")\n"
+        << "  --carrier-level DB   its level relative to the tone (" << d.carrierLevelDb << ")\n"
+        << "  --crashes N      static crashes per second, 1 to 20 ms long (" << d.crashesPerSecond
+        << ")\n"
+        << "  --crash-level DB crash level over the noise (" << d.crashLevelDb << ")\n"
+        << "  --seed N         seed of the noise, the jitter and the crashes (" << d.seed << ")\n"
         << "  --help           show this text\n";
   return usage.str();
 }

@@ -5,12 +5,14 @@
 #include <numbers>
 
 #include "cwgen/gaussian_source.h"
+#include "cwgen/morse_code.h"
 
 namespace cwgen {
 namespace {
 
 // The noise has its own random stream, so switching jitter on does not change the noise.
 constexpr std::uint64_t kNoiseStream = 0x6E6F697365ULL;
+constexpr std::uint64_t kCrashStream = 0x6372617368ULL;
 
 constexpr double kFullScale = 32767;
 
@@ -46,9 +48,15 @@ void AddKeyDown(std::vector<float>& envelope, const KeyEvent& mark, double riseM
 // it is set exactly at the start of each mark and every 1024 samples, so rounding errors
 // cannot build up.
 void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
-  const double radPerSample = 2 * std::numbers::pi * options.pitchHz / options.sampleRate;
-  const double stepCos = std::cos(radPerSample), stepSin = std::sin(radPerSample);
-  const double cyclesPerSample = options.pitchHz / options.sampleRate;
+  // With drift the phase is f0 t + k t^2 / 2 cycles (k in Hz per second); the step is set
+  // afresh at every exact phase, so within 1024 samples the frequency is taken as constant.
+  const double rate = options.sampleRate;
+  const double hzPerSecond = options.driftHzPerMinute / 60;
+  auto cyclesAt = [&](double n) {
+    const double t = n / rate;
+    return options.pitchHz * t + hzPerSecond * t * t / 2;
+  };
+  double stepCos = 1, stepSin = 0;
   const double fadeRadPerSample = 2 * std::numbers::pi * options.fadeRateHz / options.sampleRate;
   const double fadeNepers = -options.fadeDepthDb / 2 * std::log(10.0) / 20;
   double re = 1, im = 0;
@@ -60,10 +68,13 @@ void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
       continue;
     }
     if (!inMark || i % 1024 == 0) {
-      double cycles = cyclesPerSample * static_cast<double>(i);
+      double cycles = cyclesAt(static_cast<double>(i));
       cycles -= std::floor(cycles);
       re = std::cos(2 * std::numbers::pi * cycles);
       im = std::sin(2 * std::numbers::pi * cycles);
+      const double hz = options.pitchHz + hzPerSecond * static_cast<double>(i) / rate;
+      stepCos = std::cos(2 * std::numbers::pi * hz / rate);
+      stepSin = std::sin(2 * std::numbers::pi * hz / rate);
       inMark = true;
     } else {
       const double nextRe = re * stepCos - im * stepSin;
@@ -78,6 +89,86 @@ void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
     envelopeToTone[i] = static_cast<float>(sample);
   }
 }
+
+// The second station: its text keyed over and over from a third of the lead-in on, at its own
+// speed and pitch, added to the tone (full level = 1) at its relative level.
+void AddSecondStation(std::vector<float>& tone, const Options& options, double lengthMs) {
+  if (options.qrmOffsetHz == 0) return;
+  Options q = options;
+  q.pitchHz = options.pitchHz + options.qrmOffsetHz;
+  q.wpm = options.qrmWpm > 0 ? options.qrmWpm : options.wpm;
+  q.farnsworthWpm = 0;
+  q.jitter = 0;
+  q.fadeDepthDb = 0;
+  q.driftHzPerMinute = 0;
+  q.leadInMs = options.leadInMs / 3;
+  const double wordMs = 60000.0 / q.wpm;  // PARIS with its word gap
+  const auto words = static_cast<std::size_t>(SplitIntoCharacters(q.qrmText).size() / 4 + 1);
+  std::string text;
+  for (double ms = q.leadInMs; ms < lengthMs; ms += static_cast<double>(words) * wordMs) {
+    text += q.qrmText + " ";
+  }
+  std::vector<float> other(tone.size(), 0.0f);
+  const double samplesPerMs = options.sampleRate / 1000.0;
+  for (const KeyEvent& mark : PlanKeying(text, q).events) {
+    if (mark.startMs >= lengthMs) break;
+    AddKeyDown(other, mark, std::min(q.riseMs, mark.endMs - mark.startMs), samplesPerMs);
+  }
+  ModulateTone(other, q);
+  const auto gain = static_cast<float>(std::pow(10.0, options.qrmLevelDb / 20));
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] += gain * other[i];
+}
+
+// A carrier that never keys, through the whole clip.
+void AddCarrier(std::vector<float>& tone, const Options& options) {
+  if (options.carrierOffsetHz == 0) return;
+  const double gain = std::pow(10.0, options.carrierLevelDb / 20);
+  const double cyclesPerSample = (options.pitchHz + options.carrierOffsetHz) / options.sampleRate;
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    double cycles = cyclesPerSample * static_cast<double>(i);
+    cycles -= std::floor(cycles);
+    tone[i] += static_cast<float>(gain * std::sin(2 * std::numbers::pi * cycles));
+  }
+}
+
+// Static crashes: Poisson-timed bursts of white noise with an exponential decay over their
+// length, from a random stream of their own.
+class Crashes {
+ public:
+  Crashes(const Options& options, double noiseSigma)
+      : rate_(options.sampleRate),
+        perSample_(options.crashesPerSecond / options.sampleRate),
+        sigma_(noiseSigma * std::pow(10.0, options.crashLevelDb / 20)),
+        random_(options.seed ^ kCrashStream) {}
+
+  double Next() {
+    if (perSample_ <= 0) return 0;
+    if (left_ == 0) {
+      // Uniform in (0, 1] from the normal stream's uniform source: |g| tail is not needed,
+      // a coin with the right odds is.
+      if (Uniform() < perSample_) {
+        length_ = left_ = static_cast<int>((1 + 19 * Uniform()) * rate_ / 1000);
+      }
+      if (left_ == 0) return 0;
+    }
+    const double decay = std::exp(-3.0 * (length_ - left_) / length_);
+    --left_;
+    return sigma_ * decay * random_.Next();
+  }
+
+ private:
+  double Uniform() {
+    // The standard normal's cumulative distribution turns a normal number into a uniform one.
+    return 0.5 * std::erfc(-random_.Next() / std::sqrt(2.0));
+  }
+
+  double rate_;
+  double perSample_;
+  double sigma_;
+  GaussianSource random_;
+  int length_ = 0;
+  int left_ = 0;
+};
 
 }  // namespace
 
@@ -100,6 +191,36 @@ std::string Validate(const Options& o) {
     return "fading rate must be above 0 and at most 100 Hz";
   }
   if (!InRange(o.riseMs, 0, 100)) return "rise time must be between 0 and 100 ms";
+  if (!InRange(o.driftHzPerMinute, -600, 600)) {
+    return "drift must be between -600 and 600 Hz per minute";
+  }
+  auto audible = [&o](double offsetHz) {
+    return o.pitchHz + offsetHz > 0 && o.pitchHz + offsetHz < o.sampleRate / 2.0;
+  };
+  if (o.qrmOffsetHz != 0) {
+    if (!audible(o.qrmOffsetHz)) {
+      return "the second station must be above 0 Hz and below half the sample rate";
+    }
+    if (!InRange(o.qrmLevelDb, -60, 20)) {
+      return "the second station's level must be between -60 and +20 dB";
+    }
+    if (!(o.qrmWpm == 0 || InRange(o.qrmWpm, 1, 200))) {
+      return "the second station's speed must be 0 (same) or between 1 and 200 wpm";
+    }
+    if (SplitIntoCharacters(o.qrmText).empty()) return "the second station needs a text to key";
+  }
+  if (o.carrierOffsetHz != 0) {
+    if (!audible(o.carrierOffsetHz)) {
+      return "the carrier must be above 0 Hz and below half the sample rate";
+    }
+    if (!InRange(o.carrierLevelDb, -60, 40)) {
+      return "the carrier's level must be between -60 and +40 dB";
+    }
+  }
+  if (!InRange(o.crashesPerSecond, 0, 100)) {
+    return "crashes per second must be between 0 and 100";
+  }
+  if (!InRange(o.crashLevelDb, 0, 80)) return "the crash level must be between 0 and 80 dB";
   if (!InRange(o.leadInMs, 0, 600000) || !InRange(o.tailMs, 0, 600000)) {
     return "lead-in and tail must be between 0 and 600000 ms";
   }
@@ -120,6 +241,8 @@ std::vector<std::int16_t> Generate(const std::string& text, const Options& optio
     AddKeyDown(tone, mark, riseMs, samplesPerMs);
   }
   ModulateTone(tone, options);
+  AddSecondStation(tone, options, plan.lengthMs);
+  AddCarrier(tone, options);
 
   const double amplitude = kFullScale * std::pow(10.0, options.levelDbfs / 20);
   const double noiseSigma = std::isinf(options.snrDb)
@@ -128,11 +251,14 @@ std::vector<std::int16_t> Generate(const std::string& text, const Options& optio
                                       std::pow(10.0, -options.snrDb / 20);
   GaussianSource noise(options.seed ^ kNoiseStream);
 
+  Crashes crashes(options, noiseSigma > 0 ? noiseSigma : amplitude / std::sqrt(2.0));
+
   std::size_t clipped = 0;
   std::vector<std::int16_t> samples(tone.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
     double x = amplitude * tone[i];
     if (noiseSigma > 0) x += noiseSigma * noise.Next();
+    x += crashes.Next();
     if (x <= -32768.5 || x >= 32767.5) {  // would round outside the int16 range
       ++clipped;
       x = std::clamp(x, -32768.0, 32767.0);

@@ -32,6 +32,24 @@ struct Options {
   // ideal key time, so the half-amplitude points keep the ideal element lengths. An element
   // shorter than riseMs is shaped over its own length.
   double riseMs = 5;
+  // Slow drift of the pitch: it moves this many Hz per minute from pitchHz at the start.
+  double driftHzPerMinute = 0;
+  // A second station keying its own text (qrmText over and over, from the start of the clip)
+  // at qrmOffsetHz from the pitch, qrmLevelDb relative to the tone, at qrmWpm (0 = the same
+  // speed as the tone). Offset 0 = no second station.
+  double qrmOffsetHz = 0;
+  double qrmLevelDb = -6;
+  double qrmWpm = 0;
+  std::string qrmText = "CQ TEST DE K1XYZ K1XYZ TEST";
+  // A steady carrier through the whole clip at carrierOffsetHz from the pitch, carrierLevelDb
+  // relative to the tone. Offset 0 = no carrier.
+  double carrierOffsetHz = 0;
+  double carrierLevelDb = 0;
+  // Static crashes: bursts of white noise 1 to 20 ms long, their start times random at
+  // crashesPerSecond on average, each crashLevelDb over the noise (over the tone's key-down
+  // power when there is no noise), dying away exponentially.
+  double crashesPerSecond = 0;
+  double crashLevelDb = 30;
   double leadInMs = 500;   // silence before the first mark, at least riseMs / 2
   double tailMs = 500;     // silence after the last mark, at least riseMs / 2
   std::uint32_t seed = 1;  // the noise and the jitter are fixed by the seed

@@ -227,6 +227,14 @@ TEST(Generate, RefusesOptionsItCannotKey) {
       {"rise negative", [](Options& o) { o.riseMs = -1; }},
       {"lead-in negative", [](Options& o) { o.leadInMs = -1; }},
       {"tail infinite", [](Options& o) { o.tailMs = INFINITY; }},
+      {"drift too fast", [](Options& o) { o.driftHzPerMinute = 1000; }},
+      {"second station below 0 Hz", [](Options& o) { o.qrmOffsetHz = -800; }},
+      {"second station too loud", [](Options& o) { o.qrmOffsetHz = 150, o.qrmLevelDb = 30; }},
+      {"second station without text", [](Options& o) { o.qrmOffsetHz = 150, o.qrmText = "#"; }},
+      {"carrier above Nyquist", [](Options& o) { o.carrierOffsetHz = 24000; }},
+      {"carrier level NaN", [](Options& o) { o.carrierOffsetHz = 150, o.carrierLevelDb = NAN; }},
+      {"crashes negative", [](Options& o) { o.crashesPerSecond = -1; }},
+      {"crash level too high", [](Options& o) { o.crashLevelDb = 100; }},
   };
   EXPECT_EQ(Validate(Options{}), "");
   for (const auto& c : cases) {
@@ -248,6 +256,113 @@ TEST(Generate, StopsShortOfAClipTooLongToWrite) {
   EXPECT_GT(PlanKeying(std::string(80, '0'), options).lengthMs / 1000 * 384000,
             static_cast<double>(kMaxClipSamples));
   EXPECT_TRUE(Generate(std::string(80, '0'), options).empty());
+}
+
+// Frequency from the upward zero crossings between two samples, interpolated between samples.
+double MeanFrequency(const std::vector<std::int16_t>& x, std::size_t first, std::size_t last,
+                     int rate) {
+  double firstCrossing = -1, lastCrossing = -1;
+  int crossings = 0;
+  for (std::size_t n = first + 1; n < last; ++n) {
+    if (x[n - 1] < 0 && x[n] >= 0) {
+      const double at = static_cast<double>(n - 1) +
+                        static_cast<double>(-x[n - 1]) / static_cast<double>(x[n] - x[n - 1]);
+      if (firstCrossing < 0) firstCrossing = at;
+      lastCrossing = at;
+      ++crossings;
+    }
+  }
+  return (crossings - 1) * rate / (lastCrossing - firstCrossing);
+}
+
+TEST(Generate, DriftsThePitchByTheGivenRate) {
+  Options options;
+  options.wpm = 5;  // dashes of 720 ms
+  options.pitchHz = 600;
+  options.driftHzPerMinute = -300;  // -5 Hz a second
+  const std::string text = "T T T";
+  const KeyingPlan plan = PlanKeying(text, options);
+  const auto clip = Generate(text, options);
+  for (const KeyEvent& dash : plan.events) {
+    const double middleS = (dash.startMs + dash.endMs) / 2000;
+    const double hz = MeanFrequency(clip, SampleAt(dash.startMs + 10, 48000),
+                                    SampleAt(dash.endMs - 10, 48000), 48000);
+    EXPECT_NEAR(hz, 600 - 5 * middleS, 0.05) << "dash at " << middleS << " s";
+  }
+}
+
+TEST(Generate, AddsASecondStationAtItsOffsetLevelAndSpeed) {
+  Options options;
+  options.pitchHz = 600;
+  options.leadInMs = 3000;  // the second station keys alone from 1 s to 3 s
+  options.qrmOffsetHz = 200;
+  options.qrmLevelDb = -6;
+  options.qrmWpm = 30;
+  options.qrmText = "TEST";
+  const auto clip = Generate("E", options);
+  const auto envelope = ToneEnvelope(clip, 48000, 800);
+  std::vector<double> leadIn(envelope.begin(), envelope.begin() + SampleAt(2900, 48000));
+  const auto marks = MeasureMarks(leadIn, 48000);
+  ASSERT_GE(marks.size(), 4u);
+  // TEST at 30 WPM: a 120 ms dash from a third of the lead-in on, a 40 ms dot after a 120 ms gap.
+  EXPECT_NEAR(marks[0].startMs, 1000, 0.5);
+  EXPECT_NEAR(marks[0].endMs - marks[0].startMs, 120, 0.5);
+  EXPECT_NEAR(marks[1].startMs - marks[0].endMs, 120, 0.5);
+  EXPECT_NEAR(marks[1].endMs - marks[1].startMs, 40, 0.5);
+  const double peak = *std::max_element(leadIn.begin(), leadIn.end());
+  EXPECT_NEAR(ToDb(peak / (32767 * std::pow(10.0, -6.0 / 20))), -6, 0.1);
+  // It keys its text again and again to the end of the clip.
+  const auto all = MeasureMarks(envelope, 48000);
+  EXPECT_GT(all.back().startMs, PlanKeying("E", options).lengthMs - 1000);
+}
+
+TEST(Generate, AddsASteadyCarrier) {
+  Options options;
+  options.pitchHz = 600;
+  options.carrierOffsetHz = 250;
+  options.carrierLevelDb = -10;
+  const KeyingPlan plan = PlanKeying("T", options);
+  const auto clip = Generate("T", options);
+  const double amplitude = 32767 * std::pow(10.0, -6.0 / 20) * std::pow(10.0, -10.0 / 20);
+  // The same power at 850 Hz before, during and after the mark, and nothing else there.
+  const std::size_t block = 4800;  // 10 Hz bins
+  for (const auto& [from, to] : {std::pair{0.0, plan.events[0].startMs - 10},
+                                 std::pair{plan.events[0].endMs + 10, plan.lengthMs}}) {
+    const double power =
+        test::BandPower(clip, SampleAt(from, 48000), SampleAt(to, 48000), block, 48000, 840, 860);
+    EXPECT_NEAR(10 * std::log10(power / (amplitude * amplitude / 2)), 0, 0.1) << from;
+    EXPECT_NEAR(test::MeanSquare(clip, SampleAt(from, 48000), SampleAt(to, 48000)), power,
+                0.01 * power);
+  }
+}
+
+TEST(Generate, AddsShortStaticCrashesAtTheirLevelOverTheNoise) {
+  Options options;
+  options.levelDbfs = -40;
+  options.snrDb = 10;
+  options.leadInMs = 10000;
+  options.crashesPerSecond = 3;
+  options.crashLevelDb = 30;
+  const auto withCrashes = Generate("E", options);
+  options.crashesPerSecond = 0;
+  const auto plain = Generate("E", options);
+  // The crashes come on top of the same noise: find each burst in the difference.
+  std::vector<std::pair<std::size_t, std::size_t>> bursts;
+  double peak = 0;
+  for (std::size_t n = 0; n < SampleAt(9900, 48000); ++n) {
+    const double d = std::abs(withCrashes[n] - plain[n]);
+    if (d == 0) continue;
+    peak = std::max(peak, d);
+    if (bursts.empty() || n > bursts.back().second + 48) bursts.push_back({n, n});
+    bursts.back().second = n;
+  }
+  // About 30 in 10 s; each lasts 1 to 20 ms.
+  EXPECT_GT(bursts.size(), 15u);
+  EXPECT_LT(bursts.size(), 50u);
+  for (const auto& [first, last] : bursts) EXPECT_LE(last - first, SampleAt(20, 48000)) << first;
+  // Noise of 10 dB SNR in 500 Hz at -40 dBFS has sigma 0.3 x 327 x sqrt(48) = 680 / sqrt(2);
+  // crashes 30 dB over it reach several times 15000 at their start and clip at full scale.
+  EXPECT_GT(peak, 20000);
 }
 
 }  // namespace
