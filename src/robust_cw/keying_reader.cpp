@@ -1,9 +1,9 @@
-#include <cstdio>
-#include <cstdlib>
 #include "robust_cw/keying_reader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace sv::robust {
 namespace {
@@ -31,6 +31,8 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
       sequence_(trie),
       history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1) {
   firstRuns_.reserve(kFirstRuns);
+  seedDurations_.reserve(kFirstRuns);
+  seedEvidence_.reserve(kFirstRuns);
   reset(false, false);
 }
 
@@ -88,15 +90,16 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   const double power = std::norm(sum_) / (static_cast<double>(sumLength_) * sumLength_);
 
   if (segmenter_.keyDown()) {
-    const std::complex<double> step(
-        z.real() * previous_.real() + z.imag() * previous_.imag(),
-        z.imag() * previous_.real() - z.real() * previous_.imag());
+    const std::complex<double> step(z.real() * previous_.real() + z.imag() * previous_.imag(),
+                                    z.imag() * previous_.real() - z.real() * previous_.imag());
     phaseStep_ = 0.995 * phaseStep_ + step;
   }
   previous_ = z;
 
   levels_.push(power, segmenter_.keyDown());
-  if (getenv("RFRAMES") && frame % 4 == 0) fprintf(stderr, "f %lld p %g n %g m %g llr %g\n", (long long)frame, power, levels_.noise(), levels_.mark(), levels_.logLikelihoodRatio(power));
+  if (getenv("RFRAMES") && frame % 4 == 0)
+    fprintf(stderr, "f %lld p %g n %g m %g llr %g\n", (long long)frame, power, levels_.noise(),
+            levels_.mark(), levels_.logLikelihoodRatio(power));
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
   if (ended) onRun(*ended);
 
@@ -109,23 +112,53 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
       wordEnded_ = true;
     }
   }
-  if (!open.mark && !timing_.ready() && open.frames() > kPauseSeconds * framesPerSecond_) {
-    int marks = 0;
-    for (const Duration& d : firstRuns_) marks += d.mark ? 1 : 0;
-    if (marks >= kSeedMarksAfterPause && timing_.seed(firstRuns_)) seeded_ = true;
+  if (!open.mark && !timing_.ready() && open.frames() > kPauseSeconds * framesPerSecond_ &&
+      !firstRuns_.empty()) {
+    trySeed(kSeedMarksAfterPause);
   }
 }
 
+bool KeyingReader::trySeed(int marksNeeded) {
+  // Blips of noise before the signal, or inside it, would spoil the clusters: a mark with
+  // far less evidence than the typical one is taken for part of the gap around it.
+  seedEvidence_.clear();
+  for (const KeyRun& r : firstRuns_) {
+    if (r.mark) seedEvidence_.push_back(r.evidence);
+  }
+  if (seedEvidence_.empty()) return false;
+  std::nth_element(seedEvidence_.begin(), seedEvidence_.begin() + seedEvidence_.size() / 2,
+                   seedEvidence_.end());
+  const double least =
+      std::max(kLeastEvidenceToLearn, 0.1 * seedEvidence_[seedEvidence_.size() / 2]);
+  seedDurations_.clear();
+  int marks = 0;
+  for (const KeyRun& r : firstRuns_) {
+    const bool mark = r.mark && r.evidence >= least;
+    if (!mark && !seedDurations_.empty() && !seedDurations_.back().mark) {
+      seedDurations_.back().frames += r.frames();
+    } else if (mark || !seedDurations_.empty()) {
+      seedDurations_.push_back({mark, r.frames()});
+    }
+    marks += mark ? 1 : 0;
+  }
+  // The gap after the last mark is not over yet.
+  if (!seedDurations_.empty() && !seedDurations_.back().mark) seedDurations_.pop_back();
+  if (marks < marksNeeded || !timing_.seed(seedDurations_)) return false;
+  seeded_ = true;
+  return true;
+}
+
 void KeyingReader::onRun(const KeyRun& run) {
-  if (getenv("RDEBUG")) fprintf(stderr, "run %d %lld %.0f ev %.1f snr %.1f noise %g dot %.1f\n", run.mark, (long long)run.start, run.frames(), run.evidence, levels_.snr(), levels_.noise(), timing_.ready() ? timing_.lengths().dot : 0.0);
+  if (getenv("RDEBUG"))
+    fprintf(stderr, "run %d %lld %.0f ev %.1f snr %.1f noise %g dot %.1f\n", run.mark,
+            (long long)run.start, run.frames(), run.evidence, levels_.snr(), levels_.noise(),
+            timing_.ready() ? timing_.lengths().dot : 0.0);
   if (run.mark) wordEnded_ = false;
   if (!timing_.ready()) {
     // The key-up time before the first mark is no gap.
     if (firstRuns_.empty() && !run.mark) return;
-    if (firstRuns_.size() < kFirstRuns) firstRuns_.push_back({run.mark, run.frames()});
-    int marks = 0;
-    for (const Duration& d : firstRuns_) marks += d.mark ? 1 : 0;
-    if (marks >= kSeedMarks && timing_.seed(firstRuns_)) seeded_ = true;
+    if (firstRuns_.size() < kFirstRuns) firstRuns_.push_back(run);
+    if (run.mark) trySeed(kSeedMarks);
     return;
   }
   if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
@@ -133,7 +166,8 @@ void KeyingReader::onRun(const KeyRun& run) {
   const double dotBefore = timing_.lengths().dot;
   // Only runs the detector is sure of teach the timing: a blip that the sequence decoder reads
   // as noise must not pull the dot length down.
-  const bool reseeded = run.evidence >= kLeastEvidenceToLearn && timing_.learn({run.mark, run.frames()});
+  const bool reseeded =
+      run.evidence >= kLeastEvidenceToLearn && timing_.learn({run.mark, run.frames()});
   const double dot = timing_.lengths().dot;
   if (reseeded || std::abs(dot - dotBefore) > 0.1 * dotBefore) {
     setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));

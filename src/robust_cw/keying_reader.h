@@ -61,7 +61,11 @@ class KeyingReader {
   std::complex<double> phaseStep_{};
   int sinceExactSum_ = 0;
 
-  std::vector<Duration> firstRuns_;  // runs before the timing is known
+  bool trySeed(int marksNeeded);
+
+  std::vector<KeyRun> firstRuns_;  // runs before the timing is known
+  std::vector<Duration> seedDurations_;
+  std::vector<double> seedEvidence_;
   bool seeded_ = false;
   bool wordEnded_ = false;
   double wordGapScale_ = 1;

@@ -100,8 +100,10 @@ void LevelTracker::push(double power, bool keyDown) {
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
   // likelihoods within what doubles resolve.
   noise_ = std::max(noise_, 1e-4 * high);
-  if (high > mark_) mark_ += 0.5 * (high - mark_);
-  else mark_ += 0.01 * (high - mark_);
+  if (high > mark_)
+    mark_ += 0.5 * (high - mark_);
+  else
+    mark_ += 0.01 * (high - mark_);
   updateOffset();
 }
 

@@ -19,7 +19,7 @@ class DecayingHistogram {
 
  private:
   std::vector<double> bins_;
-  double growth_;      // each frame weighs this much more than the one before
+  double growth_;  // each frame weighs this much more than the one before
   double increment_ = 1;
   double total_ = 0;
 };

@@ -47,7 +47,8 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
   workingRate_ = static_cast<double>(sampleRate) / workingFactor_;
   options_.highestHz = std::min(options_.highestHz, 0.4 * workingRate_ - kCoarsePassHz);
   options_.lowestHz = std::clamp(options_.lowestHz, 50.0, options_.highestHz);
-  const int coarseFactor = std::max(1, static_cast<int>(std::lround(workingRate_ / (kFrameRate * kFinalFactor))));
+  const int coarseFactor =
+      std::max(1, static_cast<int>(std::lround(workingRate_ / (kFrameRate * kFinalFactor))));
   channelFactor_ = coarseFactor * kFinalFactor;
   const double coarseRate = workingRate_ / coarseFactor;
   frameRate_ = coarseRate / kFinalFactor;
@@ -61,9 +62,8 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
   }
   const double coarseStop = coarseRate - kCoarsePassHz;
   channelCoarse_ = std::make_unique<ComplexDecimator>(
-      coarseFactor,
-      DesignLowPass(TapsForTransition((coarseStop - kCoarsePassHz) / workingRate_),
-                    (coarseStop + kCoarsePassHz) / 2 / workingRate_));
+      coarseFactor, DesignLowPass(TapsForTransition((coarseStop - kCoarsePassHz) / workingRate_),
+                                  (coarseStop + kCoarsePassHz) / 2 / workingRate_));
   channelWide_ = std::make_unique<ComplexDecimator>(
       kFinalFactor, DesignLowPass(TapsForTransition((kWideStopHz - kWidePassHz) / coarseRate),
                                   (kWideStopHz + kWidePassHz) / 2 / coarseRate));
@@ -104,8 +104,8 @@ void RobustCwDecoder::reset() {
   reportedPitch_ = 0;
   reportedSpeed_ = 0;
   reportedDown_ = false;
-  const double filterDelayWorking = channelCoarse_->delay() +
-                                    channelWide_->delay() * (channelFactor_ / kFinalFactor);
+  const double filterDelayWorking =
+      channelCoarse_->delay() + channelWide_->delay() * (channelFactor_ / kFinalFactor);
   filterDelaySamples_ = (front_ ? front_->delay() : 0) + filterDelayWorking * workingFactor_;
   settleFrames_ = static_cast<int>(std::ceil(2 * filterDelayWorking / channelFactor_));
 }
@@ -132,7 +132,8 @@ void RobustCwDecoder::process(std::span<const float> samples) {
 }
 
 void RobustCwDecoder::onWorkingSample(float x) {
-  workingRing_[static_cast<std::size_t>(workingCount_ % static_cast<std::int64_t>(workingRing_.size()))] = x;
+  workingRing_[static_cast<std::size_t>(workingCount_ %
+                                        static_cast<std::int64_t>(workingRing_.size()))] = x;
   ++workingCount_;
   if (tunedHz_ > 0) feedChannel(x);
   if (search_->push(x)) onSpectrum();
@@ -159,7 +160,9 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
     const std::int64_t first = std::max(lockFrame_ + settleFrames_,
                                         frameCount_ - static_cast<std::int64_t>(frameRing_.size()));
     for (std::int64_t f = first; f < frameCount_; ++f) {
-      reader_->push(frameRing_[static_cast<std::size_t>(f % static_cast<std::int64_t>(frameRing_.size()))], f);
+      reader_->push(
+          frameRing_[static_cast<std::size_t>(f % static_cast<std::int64_t>(frameRing_.size()))],
+          f);
       drainEvents();
     }
     replaying_ = false;
@@ -186,8 +189,8 @@ void RobustCwDecoder::trackFrequency() {
 
 std::int64_t RobustCwDecoder::sampleOfFrame(double frame) const {
   const double frameSamples = static_cast<double>(workingFactor_) * channelFactor_;
-  const double s = (frame + 1) * frameSamples - filterDelaySamples_ -
-                   reader_->filterDelay() * frameSamples;
+  const double s =
+      (frame + 1) * frameSamples - filterDelaySamples_ - reader_->filterDelay() * frameSamples;
   return std::max<std::int64_t>(0, static_cast<std::int64_t>(std::llround(s)));
 }
 
@@ -235,7 +238,8 @@ void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming
     listener_.pitch(hz);
   }
   for (std::int64_t i = first; i < workingCount_; ++i) {
-    feedChannel(workingRing_[static_cast<std::size_t>(i % static_cast<std::int64_t>(workingRing_.size()))]);
+    feedChannel(
+        workingRing_[static_cast<std::size_t>(i % static_cast<std::int64_t>(workingRing_.size()))]);
   }
 }
 
@@ -266,7 +270,8 @@ void RobustCwDecoder::onSpectrum() {
   const bool stronger = best.score >= kAcquireScore && best.score > kTakeOverRatio * here &&
                         std::abs(best.hz - tunedHz_) > 2 * bin;
   strongerCount_ = stronger || outside ? strongerCount_ + 1 : 0;
-  const int needed = outside ? 1 : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
+  const int needed =
+      outside ? 1 : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
   if (strongerCount_ >= needed && best.score >= kAcquireScore) {
     strongerCount_ = 0;
     const std::int64_t from = (lastWrittenSample_ / workingFactor_);

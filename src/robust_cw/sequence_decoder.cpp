@@ -119,8 +119,10 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
     }
     // The new run is real: the run in progress ends here.
     closed_.clear();
-    if (h.inMark) closeMark(h, l);
-    else closeSpace(h, l, false);
+    if (h.inMark)
+      closeMark(h, l);
+    else
+      closeSpace(h, l, false);
     for (Hypothesis c : closed_) {
       c.inMark = run.mark;
       c.run = frames;
@@ -144,8 +146,10 @@ void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
   candidates_.clear();
   for (const Hypothesis& h : beam_) {
     closed_.clear();
-    if (h.inMark) closeMark(h, l);
-    else closed_.push_back(h);
+    if (h.inMark)
+      closeMark(h, l);
+    else
+      closed_.push_back(h);
     opened_ = closed_;
     for (Hypothesis c : opened_) {
       if (h.inMark) {
@@ -164,10 +168,9 @@ void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
     reset();
     return;
   }
-  const auto best = std::max_element(candidates_.begin(), candidates_.end(),
-                                     [](const Hypothesis& a, const Hypothesis& b) {
-                                       return a.score < b.score;
-                                     });
+  const auto best =
+      std::max_element(candidates_.begin(), candidates_.end(),
+                       [](const Hypothesis& a, const Hypothesis& b) { return a.score < b.score; });
   for (int i = 0; i < best->pending; ++i) write(best->out[i]);
   beam_.clear();
   Hypothesis fresh;

@@ -114,8 +114,10 @@ bool TimingModel::seed(std::span<const Duration> durations) {
     l.wordGap = std::exp(high);
   } else if (!longer.empty()) {
     const double gap = std::exp(Median(longer));
-    if (gap < 11 * l.dot) l.characterGap = gap;
-    else l.wordGap = gap;
+    if (gap < 11 * l.dot)
+      l.characterGap = gap;
+    else
+      l.wordGap = gap;
   }
   l.wordGap = std::max(l.wordGap, 2.2 * l.characterGap);
   lengths_ = l;
