@@ -30,17 +30,20 @@ int TapsForTransition(double transition) {
   return static_cast<int>(std::ceil(5.5 / transition)) | 1;
 }
 
-namespace {
-
-// Dot product of the taps with the newest samples of a doubled delay line.
+// Eight partial sums, which the compiler keeps in vector registers (a single running sum must
+// be added in order and stays scalar).
 float Convolve(const std::vector<float>& taps, const float* newestFirst) {
-  float acc = 0;
   const std::size_t n = taps.size();
-  for (std::size_t i = 0; i < n; ++i) acc += taps[i] * newestFirst[i];
-  return acc;
+  const float* h = taps.data();
+  float acc[8] = {};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int j = 0; j < 8; ++j) acc[j] += h[i + j] * newestFirst[i + j];
+  }
+  float sum = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+  for (; i < n; ++i) sum += h[i] * newestFirst[i];
+  return sum;
 }
-
-}  // namespace
 
 RealDecimator::RealDecimator(int factor, std::vector<float> taps)
     : factor_(std::max(1, factor)), taps_(std::move(taps)), line_(2 * taps_.size(), 0.0f) {
@@ -54,17 +57,6 @@ void RealDecimator::reset() {
   phase_ = 0;
 }
 
-bool RealDecimator::push(float x, float& out) {
-  const std::size_t n = taps_.size();
-  pos_ = pos_ == 0 ? n - 1 : pos_ - 1;
-  line_[pos_] = x;
-  line_[pos_ + n] = x;
-  if (++phase_ < factor_) return false;
-  phase_ = 0;
-  out = Convolve(taps_, &line_[pos_]);
-  return true;
-}
-
 ComplexDecimator::ComplexDecimator(int factor, std::vector<float> taps)
     : factor_(std::max(1, factor)),
       taps_(std::move(taps)),
@@ -76,17 +68,6 @@ void ComplexDecimator::reset() {
   std::fill(im_.begin(), im_.end(), 0.0f);
   pos_ = 0;
   phase_ = 0;
-}
-
-bool ComplexDecimator::push(std::complex<float> x, std::complex<float>& out) {
-  const std::size_t n = taps_.size();
-  pos_ = pos_ == 0 ? n - 1 : pos_ - 1;
-  re_[pos_] = re_[pos_ + n] = x.real();
-  im_[pos_] = im_[pos_ + n] = x.imag();
-  if (++phase_ < factor_) return false;
-  phase_ = 0;
-  out = {Convolve(taps_, &re_[pos_]), Convolve(taps_, &im_[pos_])};
-  return true;
 }
 
 void Mixer::setFrequency(double hz) {

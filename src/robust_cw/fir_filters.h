@@ -17,12 +17,24 @@ std::vector<float> DesignLowPass(int count, double cutoff);
 // `transition` cycles per sample, made odd.
 int TapsForTransition(double transition);
 
+// Dot product of the taps with the newest samples of a delay line, newest first.
+float Convolve(const std::vector<float>& taps, const float* newestFirst);
+
 // Real input, real output at 1/factor of the rate.
 class RealDecimator {
  public:
   RealDecimator(int factor, std::vector<float> taps);
   // Pushes one sample; true when an output is ready in `out`.
-  bool push(float x, float& out);
+  bool push(float x, float& out) {
+    const std::size_t n = taps_.size();
+    pos_ = pos_ == 0 ? n - 1 : pos_ - 1;
+    line_[pos_] = x;
+    line_[pos_ + n] = x;
+    if (++phase_ < factor_) return false;
+    phase_ = 0;
+    out = Convolve(taps_, &line_[pos_]);
+    return true;
+  }
   void reset();
   // Delay of the filter in input samples.
   double delay() const { return (static_cast<double>(taps_.size()) - 1) / 2; }
@@ -39,7 +51,16 @@ class RealDecimator {
 class ComplexDecimator {
  public:
   ComplexDecimator(int factor, std::vector<float> taps);
-  bool push(std::complex<float> x, std::complex<float>& out);
+  bool push(std::complex<float> x, std::complex<float>& out) {
+    const std::size_t n = taps_.size();
+    pos_ = pos_ == 0 ? n - 1 : pos_ - 1;
+    re_[pos_] = re_[pos_ + n] = x.real();
+    im_[pos_] = im_[pos_ + n] = x.imag();
+    if (++phase_ < factor_) return false;
+    phase_ = 0;
+    out = {Convolve(taps_, &re_[pos_]), Convolve(taps_, &im_[pos_])};
+    return true;
+  }
   void reset();
   double delay() const { return (static_cast<double>(taps_.size()) - 1) / 2; }
 

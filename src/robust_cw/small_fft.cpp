@@ -1,14 +1,20 @@
 #include "robust_cw/small_fft.h"
 
+#include <cmath>
 #include <numbers>
 #include <utility>
 
 namespace sv::robust {
 
-SmallFft::SmallFft(int size) : size_(size), twiddles_(size / 2), reversed_(size) {
-  for (int k = 0; k < size / 2; ++k) {
-    const double a = -2 * std::numbers::pi * k / size;
-    twiddles_[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+SmallFft::SmallFft(int size) : size_(size), reversed_(size) {
+  // Stage by stage the twiddles of its butterflies in order, so the inner loop reads them
+  // contiguously: stage with half-length h uses exp(-i pi k / h) for k < h.
+  for (int half = 1; half < size; half *= 2) {
+    for (int k = 0; k < half; ++k) {
+      const double a = -std::numbers::pi * k / half;
+      cos_.push_back(static_cast<float>(std::cos(a)));
+      sin_.push_back(static_cast<float>(std::sin(a)));
+    }
   }
   int bits = 0;
   while ((1 << bits) < size) ++bits;
@@ -19,20 +25,34 @@ SmallFft::SmallFft(int size) : size_(size), twiddles_(size / 2), reversed_(size)
   }
 }
 
-void SmallFft::forward(std::vector<std::complex<float>>& x) const {
+void SmallFft::forward(std::vector<float>& re, std::vector<float>& im) const {
   for (int i = 0; i < size_; ++i) {
-    if (i < reversed_[i]) std::swap(x[i], x[reversed_[i]]);
+    if (i < reversed_[i]) {
+      std::swap(re[i], re[reversed_[i]]);
+      std::swap(im[i], im[reversed_[i]]);
+    }
   }
-  for (int half = 1, stride = size_ / 2; half < size_; half *= 2, stride /= 2) {
+  float* xr = re.data();
+  float* xi = im.data();
+  const float* wr = cos_.data();
+  const float* wi = sin_.data();
+  for (int half = 1; half < size_; half *= 2) {
     for (int start = 0; start < size_; start += 2 * half) {
+      float* ar = xr + start;
+      float* ai = xi + start;
+      float* br = ar + half;
+      float* bi = ai + half;
       for (int k = 0; k < half; ++k) {
-        const std::complex<float> w = twiddles_[k * stride], v = x[start + k + half];
-        const std::complex<float> t{w.real() * v.real() - w.imag() * v.imag(),
-                                    w.real() * v.imag() + w.imag() * v.real()};
-        x[start + k + half] = x[start + k] - t;
-        x[start + k] += t;
+        const float tr = wr[k] * br[k] - wi[k] * bi[k];
+        const float ti = wr[k] * bi[k] + wi[k] * br[k];
+        br[k] = ar[k] - tr;
+        bi[k] = ai[k] - ti;
+        ar[k] += tr;
+        ai[k] += ti;
       }
     }
+    wr += half;
+    wi += half;
   }
 }
 

@@ -22,14 +22,15 @@ int PowerOfTwoAtLeast(double n) {
 ToneSearch::ToneSearch(double sampleRate, double lowHz, double highHz)
     : sampleRate_(sampleRate),
       size_(PowerOfTwoAtLeast(sampleRate / 16)),
-      hop_(size_ / 2),
+      hop_(size_),
       binHz_(sampleRate / size_),
       firstBin_(std::max(2, static_cast<int>(std::ceil(lowHz / binHz_)))),
       lastBin_(std::min(size_ / 2 - 2, static_cast<int>(std::floor(highHz / binHz_)))),
       fft_(size_),
       window_(size_),
       history_(size_, 0.0f),
-      work_(size_),
+      workRe_(size_),
+      workIm_(size_),
       mean_(size_ / 2 + 1, 0.0),
       meanSquare_(size_ / 2 + 1, 0.0),
       sorted_(size_ / 2 + 1, 0.0) {
@@ -55,14 +56,16 @@ bool ToneSearch::push(float x) {
   sinceSpectrum_ = 0;
 
   for (int i = 0; i < size_; ++i) {
-    const int k = (historyPos_ + i) % size_;
-    work_[i] = {history_[k] * window_[i], 0.0f};
+    const int k = (historyPos_ + i) & (size_ - 1);
+    workRe_[i] = history_[k] * window_[i];
+    workIm_[i] = 0;
   }
-  fft_.forward(work_);
+  fft_.forward(workRe_, workIm_);
   const double keep = std::exp(-secondsPerSpectrum() / kMemorySeconds);
   weight_ = weight_ * keep + (1 - keep);
   for (int b = firstBin_ - 1; b <= lastBin_ + 1; ++b) {
-    const double p = std::norm(work_[b]);
+    const double p = static_cast<double>(workRe_[b]) * workRe_[b] +
+                     static_cast<double>(workIm_[b]) * workIm_[b];
     mean_[b] = mean_[b] * keep + (1 - keep) * p;
     meanSquare_[b] = meanSquare_[b] * keep + (1 - keep) * p * p;
   }

@@ -4,7 +4,6 @@
 // steady carrier hardly at all, so neither is taken for a signal.
 #pragma once
 
-#include <complex>
 #include <vector>
 
 #include "robust_cw/small_fft.h"
@@ -51,7 +50,7 @@ class ToneSearch {
   std::vector<float> history_;  // the last size_ samples, oldest first from historyPos_
   int historyPos_ = 0;
   int sinceSpectrum_ = 0;
-  std::vector<std::complex<float>> work_;
+  std::vector<float> workRe_, workIm_;
   std::vector<double> mean_, meanSquare_;  // running power statistics per bin
   std::vector<double> sorted_;             // scratch for the noise level
   double weight_ = 0;                      // sum of the running weights, for the start
