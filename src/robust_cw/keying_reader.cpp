@@ -21,6 +21,7 @@ constexpr int kSeedMarks = 6;
 constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;
+constexpr int kStepFrames = 8;
 
 }  // namespace
 
@@ -44,13 +45,17 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
   std::fill(history_.begin(), history_.end(), std::complex<float>{});
   historyPos_ = 0;
   sum_ = {};
-  previous_ = {};
-  phaseStep_ = {};
+  stepDown_ = {};
+  stepUp_ = {};
   firstRuns_.clear();
   seeded_ = false;
   wordEnded_ = false;
   const double dot = timing_.ready() ? timing_.lengths().dot : kFirstDotSeconds * framesPerSecond_;
   setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+}
+
+int KeyingReader::stepFrames() {
+  return kStepFrames;
 }
 
 bool KeyingReader::takeSeeded() {
@@ -73,6 +78,12 @@ ElementLengths KeyingReader::scaledLengths() const {
 }
 
 void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
+  // A static crash or a click far above the mark is clipped before it enters the matched filter.
+  if (levels_.mark() > 0) {
+    const double limit = 8 * (levels_.mark() + levels_.noise() * sumLength_);
+    const double power = std::norm(z);
+    if (power > limit) z *= static_cast<float>(std::sqrt(limit / power));
+  }
   const std::size_t n = history_.size();
   historyPos_ = (historyPos_ + 1) % n;
   history_[historyPos_] = z;
@@ -89,12 +100,15 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   }
   const double power = std::norm(sum_) / (static_cast<double>(sumLength_) * sumLength_);
 
-  if (segmenter_.keyDown()) {
-    const std::complex<double> step(z.real() * previous_.real() + z.imag() * previous_.imag(),
-                                    z.imag() * previous_.real() - z.real() * previous_.imag());
-    phaseStep_ = 0.995 * phaseStep_ + step;
-  }
-  previous_ = z;
+  // The phase step over key-down frames, less that of the noise alone, which the channel
+  // filter correlates from frame to frame and which would pull the estimate towards zero.
+  // A step over several frames measures a small offset more precisely than one from frame to
+  // frame, and still leaves +-30 Hz unambiguous.
+  const std::complex<float> before = history_[(historyPos_ + n - kStepFrames) % n];
+  const std::complex<double> step(z.real() * before.real() + z.imag() * before.imag(),
+                                  z.imag() * before.real() - z.real() * before.imag());
+  std::complex<double>& mean = segmenter_.keyDown() ? stepDown_ : stepUp_;
+  mean += 0.003 * (step - mean);
 
   levels_.push(power, segmenter_.keyDown());
   if (getenv("RFRAMES") && frame % 4 == 0)

@@ -38,9 +38,10 @@ class KeyingReader {
   double filterDelay() const { return (sumLength_ - 1) / 2.0; }
   // Word gaps are taken this many times longer than learnt (the user's word-gap setting).
   void setWordGapScale(double scale) { wordGapScale_ = scale; }
-  // A key-down frame's phase step, for the frequency tracking: the sum over recent key-down
-  // frames of z[n] times the conjugate of z[n-1].
-  std::complex<double> phaseStep() const { return phaseStep_; }
+  // The tone's phase step over `stepFrames()` frames, for the frequency tracking: the mean of
+  // z[n] times the conjugate of z[n-k] over recent key-down frames, less that over key-up ones.
+  std::complex<double> phaseStep() const { return stepDown_ - stepUp_; }
+  static int stepFrames();
 
  private:
   void setSumLength(int frames);
@@ -57,8 +58,7 @@ class KeyingReader {
   std::size_t historyPos_ = 0;
   int sumLength_ = 1;
   std::complex<double> sum_{};
-  std::complex<float> previous_{};
-  std::complex<double> phaseStep_{};
+  std::complex<double> stepDown_{}, stepUp_{};
   int sinceExactSum_ = 0;
 
   bool trySeed(int marksNeeded);

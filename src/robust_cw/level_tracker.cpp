@@ -72,9 +72,10 @@ double DecayingHistogram::percentile(double q) const {
 }
 
 LevelTracker::LevelTracker(double framesPerSecond)
-    : slow_(framesPerSecond, 3.0),
+    : warmUpFrames_(static_cast<int>(0.4 * framesPerSecond)),
+      slow_(framesPerSecond, 3.0),
       fast_(framesPerSecond, 0.8),
-      markStep_(1 / (0.12 * framesPerSecond)) {}
+      dutyStep_(1 / framesPerSecond) {}
 
 void LevelTracker::reset() {
   slow_.reset();
@@ -82,28 +83,24 @@ void LevelTracker::reset() {
   noise_ = 0;
   mark_ = 0;
   offset_ = 0;
+  duty_ = 0;
   frames_ = 0;
 }
 
 void LevelTracker::push(double power, bool keyDown) {
-  // Percentiles shrug off a static crash; the mark level's own update clips it at a few times
-  // the mark level.
+  // Percentiles shrug off a static crash, and follow a fade within a second.
   slow_.add(power);
   fast_.add(power);
-  if (keyDown && mark_ > 0) {
-    const double clipped = std::min(power, 4 * (mark_ + noise_));
-    mark_ += markStep_ * (std::max(0.0, clipped - noise_) - mark_);
-  }
+  duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
   if (++frames_ % 8 != 0) return;
   noise_ = slow_.percentile(kNoisePercentile) / kNoiseScale;
-  const double high = std::max(0.0, fast_.percentile(0.9) - noise_);
+  // The key-down frames are the loudest `duty` of the last second: the middle of them is the
+  // typical mark, neither the ramps at its edges nor the noise peaks on top of it.
+  const double duty = std::clamp(duty_, 0.15, 0.6);
+  mark_ = std::max(0.0, fast_.percentile(1 - duty / 2) - noise_);
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
   // likelihoods within what doubles resolve.
-  noise_ = std::max(noise_, 1e-4 * high);
-  if (high > mark_)
-    mark_ += 0.5 * (high - mark_);
-  else
-    mark_ += 0.01 * (high - mark_);
+  noise_ = std::max(noise_, 1e-4 * mark_);
   updateOffset();
 }
 
@@ -120,7 +117,7 @@ void LevelTracker::updateOffset() {
 }
 
 double LevelTracker::logLikelihoodRatio(double power) const {
-  if (noise_ <= 0 || snr() < kLeastSnr) return -10;
+  if (!ready() || snr() < kLeastSnr) return -10;
   return plainRatio(power) - offset_;
 }
 

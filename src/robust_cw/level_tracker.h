@@ -1,7 +1,7 @@
 // The noise floor and the mark level of the matched filter's output, tracked apart. The noise
 // comes from a low percentile of the power over the last seconds (the spaces between marks),
-// the mark level from the frames judged key-down, pulled up by a high percentile over the last
-// second when it lags behind a rising fade. Neither assumes any input level.
+// the mark level from the middle of the key-down frames' share of the last second. Neither
+// assumes any input level.
 #pragma once
 
 #include <vector>
@@ -38,6 +38,9 @@ class LevelTracker {
   double mark() const { return mark_; }
   // Log-likelihood ratio of key down against key up for a frame of this power.
   double logLikelihoodRatio(double power) const;
+  // Enough frames seen for the percentiles to mean something: until then every frame is
+  // taken for key up.
+  bool ready() const { return frames_ >= warmUpFrames_ && noise_ > 0; }
   // The mark's signal-to-noise ratio in the matched bandwidth.
   double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
 
@@ -45,11 +48,13 @@ class LevelTracker {
   double plainRatio(double power) const;
   void updateOffset();
 
+  int warmUpFrames_;
   DecayingHistogram slow_, fast_;
   double noise_ = 0;
   double mark_ = 0;
   double offset_ = 0;
-  double markStep_;
+  double duty_ = 0;  // share of key-down frames over the last second
+  double dutyStep_;
   int frames_ = 0;
 };
 

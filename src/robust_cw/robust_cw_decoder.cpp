@@ -171,11 +171,26 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   if (frame % kTrackEvery == 0) trackFrequency();
 }
 
+void RobustCwDecoder::replayFrames() {
+  // The levels stay: they have seen these frames once, so the first marks are judged against
+  // levels that know the signal.
+  reader_->reset(true, true);
+  replaying_ = true;
+  const auto size = static_cast<std::int64_t>(frameRing_.size());
+  const std::int64_t first = std::max(lockFrame_ + settleFrames_, frameCount_ - size);
+  for (std::int64_t f = first; f < frameCount_; ++f) {
+    reader_->push(frameRing_[static_cast<std::size_t>(f % size)], f);
+    drainEvents();
+  }
+  replaying_ = false;
+}
+
 void RobustCwDecoder::trackFrequency() {
   if (!reader_->timing().ready()) return;
   const std::complex<double> step = reader_->phaseStep();
   if (std::abs(step) <= 0) return;
-  const double offset = std::arg(step) * frameRate_ / (2 * std::numbers::pi);
+  const double offset =
+      std::arg(step) * frameRate_ / (2 * std::numbers::pi * KeyingReader::stepFrames());
   double hz = tunedHz_ + kTrackGain * offset;
   hz = std::clamp(hz, searchLow() - kTrackRangeHz, searchHigh() + kTrackRangeHz);
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);

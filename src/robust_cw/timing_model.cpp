@@ -1,6 +1,7 @@
 #include "robust_cw/timing_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -139,9 +140,9 @@ bool TimingModel::learn(const Duration& d) {
   remember(d);
   ElementLengths& l = lengths_;
   if (d.mark) {
-    const bool off = d.frames < 0.45 * l.dot || d.frames > 1.9 * l.dash;
-    offModel_ = off ? offModel_ + 1 : 0;
-    if (offModel_ >= 4) {
+    const bool off = d.frames < 0.5 * l.dot || d.frames > 1.8 * l.dash;
+    offModel_ = (offModel_ << 1 | (off ? 1 : 0)) & 0xFF;
+    if (std::popcount(static_cast<unsigned>(offModel_)) >= 4) {
       std::array<Duration, 16> copy = recent_;
       const int n = recentCount_;
       ready_ = false;

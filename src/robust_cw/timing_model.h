@@ -53,7 +53,7 @@ class TimingModel {
   ElementLengths lengths_;
   bool ready_ = false;
   bool held_ = false;
-  int offModel_ = 0;
+  int offModel_ = 0;  // of the last eight marks, one bit each that fell far off the model
   std::array<Duration, 16> recent_{};
   int recentCount_ = 0;
   int recentNext_ = 0;

@@ -10,6 +10,8 @@ namespace {
 // How long the statistics remember, in seconds: long enough to hold several characters, short
 // enough to follow a new station.
 constexpr double kMemorySeconds = 1.5;
+// A spectrum whose median bin is this many times the usual noise level holds a crash.
+constexpr double kCrashFactor = 4;
 
 int PowerOfTwoAtLeast(double n) {
   int p = 64;
@@ -61,6 +63,15 @@ bool ToneSearch::push(float x) {
     workIm_[i] = 0;
   }
   fft_.forward(workRe_, workIm_);
+  // A static crash lifts the whole band at once, which no keyed tone does: such a spectrum
+  // is left out, so that the crash does not look like keying everywhere.
+  const int n = lastBin_ - firstBin_ + 1;
+  for (int b = firstBin_; b <= lastBin_; ++b) {
+    sorted_[b - firstBin_] = static_cast<double>(workRe_[b]) * workRe_[b] +
+                             static_cast<double>(workIm_[b]) * workIm_[b];
+  }
+  std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
+  if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_) return false;
   const double keep = std::exp(-secondsPerSpectrum() / kMemorySeconds);
   weight_ = weight_ * keep + (1 - keep);
   for (int b = firstBin_ - 1; b <= lastBin_ + 1; ++b) {

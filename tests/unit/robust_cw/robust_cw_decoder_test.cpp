@@ -1,0 +1,223 @@
+#include "robust_cw/robust_cw_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "clip_rig.h"
+#include "cwgen/cw_generator.h"
+
+namespace sv::robust {
+namespace {
+
+using test::Clip;
+using test::Decode;
+using test::DecodeText;
+using test::Recorder;
+
+cwgen::Options Noisy(double snrDb, double wpm, double pitchHz, int rate, std::uint32_t seed = 1) {
+  cwgen::Options o;
+  o.wpm = wpm;
+  o.pitchHz = pitchHz;
+  o.sampleRate = rate;
+  o.levelDbfs = -30;
+  o.snrDb = snrDb;
+  o.seed = seed;
+  return o;
+}
+
+const std::string kText = "CQ CQ DE DL1ABC DL1ABC K";
+
+TEST(RobustCwDecoder, FindsThePitchWithinAFewHertz) {
+  const struct {
+    double pitchHz;
+    int rate;
+  } cases[] = {{400, 8000}, {613, 11025}, {777, 22050}, {1000, 44100}, {850, 48000}};
+  for (const auto& c : cases) {
+    Recorder recorder;
+    RobustCwDecoder decoder(c.rate, recorder);
+    Decode(decoder, Clip(kText, Noisy(3, 25, c.pitchHz, c.rate)), c.rate);
+    ASSERT_FALSE(recorder.pitches.empty()) << c.pitchHz;
+    EXPECT_NEAR(recorder.pitches.back(), c.pitchHz, 3) << c.rate;
+    EXPECT_NEAR(decoder.tunedHz(), c.pitchHz, 3) << c.rate;
+  }
+}
+
+TEST(RobustCwDecoder, EstimatesTheSpeedWithinFivePercent) {
+  for (const double wpm : {12.0, 25.0, 45.0}) {
+    Recorder recorder;
+    RobustCwDecoder decoder(48000, recorder);
+    Decode(decoder, Clip(kText, Noisy(10, wpm, 700, 48000)), 48000);
+    ASSERT_FALSE(recorder.speeds.empty()) << wpm;
+    EXPECT_NEAR(recorder.speeds.back(), wpm, 0.05 * wpm);
+  }
+}
+
+TEST(RobustCwDecoder, ReportsEachCharacterWhereItWasKeyed) {
+  cwgen::Options options = Noisy(10, 20, 700, 11025);
+  const std::string text = "CQ DE <BT> 73";
+  Recorder recorder;
+  RobustCwDecoder decoder(options.sampleRate, recorder);
+  Decode(decoder, Clip(text, options), options.sampleRate);
+  EXPECT_EQ(recorder.text, "CQ DE <BT> 73 ");
+
+  // The keying plan: the characters' first and last marks.
+  const auto plan = cwgen::PlanKeying(text, options).events;
+  const std::size_t marksPerCharacter[] = {4, 4, 3, 1, 5, 5, 5};
+  ASSERT_EQ(recorder.characters.size(), std::size(marksPerCharacter));
+  std::size_t mark = 0;
+  for (std::size_t i = 0; i < recorder.characters.size(); ++i) {
+    const auto& c = recorder.characters[i];
+    const double startMs = plan[mark].startMs;
+    mark += marksPerCharacter[i];
+    const double endMs = plan[mark - 1].endMs;
+    const double msPerSample = 1000.0 / options.sampleRate;
+    EXPECT_NEAR(c.start * msPerSample, startMs, 12) << c.text;
+    EXPECT_NEAR(c.end * msPerSample, endMs, 12) << c.text;
+  }
+  // The key state follows every mark, and the tone and the speed are told.
+  std::size_t downs = std::count_if(recorder.keys.begin(), recorder.keys.end(),
+                                    [](const auto& k) { return k.first; });
+  EXPECT_EQ(downs, plan.size());
+  for (std::size_t i = 1; i < recorder.keys.size(); ++i) {
+    EXPECT_NE(recorder.keys[i].first, recorder.keys[i - 1].first) << i;
+  }
+  EXPECT_NEAR(recorder.pitches.back(), 700, 3);
+  EXPECT_NEAR(recorder.speeds.back(), 20, 1);
+}
+
+TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
+  const struct {
+    const char* what;
+    void (*impair)(cwgen::Options&);
+  } cases[] = {
+      {"+3 dB", [](cwgen::Options& o) { o.snrDb = 3; }},
+      {"fading", [](cwgen::Options& o) { o.fadeDepthDb = 15, o.fadeRateHz = 0.3; }},
+      {"second station 150 Hz up, 6 dB down",
+       [](cwgen::Options& o) { o.qrmOffsetHz = 150, o.qrmLevelDb = -6; }},
+      {"carrier 150 Hz down", [](cwgen::Options& o) { o.carrierOffsetHz = -150; }},
+      {"crashes", [](cwgen::Options& o) { o.crashesPerSecond = 3; }},
+      {"drift", [](cwgen::Options& o) { o.driftHzPerMinute = 60; }},
+  };
+  for (const auto& c : cases) {
+    cwgen::Options options = Noisy(10, 25, 650, 16000, 3);
+    c.impair(options);
+    EXPECT_EQ(DecodeText(Clip(kText, options), options.sampleRate), kText + " ") << c.what;
+  }
+}
+
+TEST(RobustCwDecoder, StaysQuietOrSafeOnBadInput) {
+  const int rate = 8000;
+  cwgen::Options noise = Noisy(0, 20, 700, rate);
+  noise.levelDbfs = -120;  // the tone is 90 dB under the noise: noise alone
+  noise.leadInMs = 30000;
+  std::vector<float> carrier(20 * rate);
+  for (std::size_t i = 0; i < carrier.size(); ++i) {
+    carrier[i] = 0.3f * static_cast<float>(std::sin(2 * 3.14159265 * 700 * i / rate));
+  }
+  const struct {
+    const char* what;
+    std::vector<float> samples;
+    std::size_t mostCharacters;
+  } cases[] = {
+      {"silence", std::vector<float>(30 * rate, 0.0f), 0},
+      {"noise alone", Clip("E", noise), 2},
+      {"a tone that never keys", carrier, 0},
+      {"a recording shorter than a dot", std::vector<float>(20, 0.5f), 0},
+      {"full-scale DC", std::vector<float>(10 * rate, 1.0f), 0},
+      {"not numbers", std::vector<float>(rate, NAN), 0},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    RobustCwDecoder decoder(rate, recorder);
+    Decode(decoder, c.samples, rate);
+    EXPECT_LE(recorder.characters.size(), c.mostCharacters) << c.what << ": " << recorder.text;
+  }
+}
+
+TEST(RobustCwDecoder, CopiesClippedAndOffsetSignals) {
+  cwgen::Options options = Noisy(10, 25, 700, 8000);
+  options.levelDbfs = 10;  // the noise rides on a tone clipped hard at full scale
+  auto samples = Clip(kText, options);
+  EXPECT_EQ(DecodeText(samples, 8000), kText + " ") << "clipped";
+  options.levelDbfs = -20;
+  samples = Clip(kText, options);
+  for (float& x : samples) x += 0.5f;  // a DC offset far larger than the tone
+  EXPECT_EQ(DecodeText(samples, 8000), kText + " ") << "DC offset";
+}
+
+TEST(RobustCwDecoder, SurvivesSpeedsOutsideFiveToSixtyWpm) {
+  for (const double wpm : {3.0, 80.0}) {
+    cwgen::Options options = Noisy(10, wpm, 700, 8000);
+    Recorder recorder;
+    RobustCwDecoder decoder(8000, recorder);
+    Decode(decoder, Clip("PARIS PARIS", options), 8000);
+    EXPECT_LE(recorder.characters.size(), 30u) << wpm;
+    for (double s : recorder.speeds) {
+      EXPECT_GE(s, 5) << wpm;
+      EXPECT_LE(s, 60) << wpm;
+    }
+  }
+}
+
+TEST(RobustCwDecoder, RefusesASampleRateItCannotUse) {
+  Recorder recorder;
+  RobustCwDecoder decoder(1000, recorder);
+  EXPECT_EQ(decoder.error(), "sample rate must be between 4000 and 384000 Hz");
+  const std::vector<float> samples(1000, 0.5f);
+  decoder.process(samples);
+  EXPECT_EQ(decoder.samples(), 0);
+}
+
+TEST(RobustCwDecoder, FollowsTheStationItIsTunedToAndForgetsOnReset) {
+  // A strong station at 600 Hz and a weaker one at 900 Hz keying another text.
+  cwgen::Options options = Noisy(10, 22, 600, 11025);
+  options.qrmOffsetHz = 300;
+  options.qrmLevelDb = -6;
+  options.qrmWpm = 18;
+  options.qrmText = "TEST DE W1AW";
+  const auto samples = Clip("CQ CQ DE DL1ABC DL1ABC K", options);
+
+  Recorder strongest;
+  RobustCwDecoder free(11025, strongest);
+  Decode(free, samples, 11025);
+  EXPECT_EQ(strongest.text, "CQ CQ DE DL1ABC DL1ABC K ");
+
+  for (const bool byTune : {true, false}) {
+    Recorder weak;
+    RobustCwDecoder decoder(11025, weak);
+    if (byTune) decoder.tune(905);
+    else decoder.limitSearch(900, 50);
+    Decode(decoder, samples, 11025);
+    EXPECT_NE(weak.text.find("TEST DE W1AW"), std::string::npos) << byTune << ": " << weak.text;
+    EXPECT_NEAR(decoder.tunedHz(), 900, 3) << byTune;
+
+    decoder.reset();
+    EXPECT_EQ(decoder.samples(), 0);
+    EXPECT_EQ(decoder.tunedHz(), 0);
+  }
+}
+
+TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
+  cwgen::Options options = Noisy(6, 30, 700, 8000);
+  Recorder recorder;
+  RobustCwDecoder decoder(8000, recorder);
+  decoder.setSpeed(30);
+  decoder.holdSpeed(true);
+  decoder.setNarrowFilter(true);
+  Decode(decoder, Clip("TEST", options), 8000);
+  EXPECT_EQ(recorder.text, "TEST ");
+  EXPECT_NEAR(recorder.speeds.back(), 30, 1e-6);
+
+  decoder.restartSpeed();
+  decoder.holdSpeed(false);
+  Recorder again;
+  RobustCwDecoder fresh(8000, again);
+  Decode(fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
+  EXPECT_EQ(again.text, "PARIS PARIS ");
+}
+
+}  // namespace
+}  // namespace sv::robust

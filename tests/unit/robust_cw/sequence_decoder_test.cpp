@@ -1,0 +1,101 @@
+#include "robust_cw/sequence_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sv::robust {
+namespace {
+
+constexpr double kUnit = 10;  // frames per dot
+
+ElementLengths Lengths() {
+  return {kUnit, 3 * kUnit, kUnit, 3 * kUnit, 7 * kUnit};
+}
+
+// Key runs written as "mark,space,mark,..." lengths in units; a negative length is a run the
+// detector is unsure of (little evidence), a positive one a sure run.
+class Runs {
+ public:
+  explicit Runs(SequenceDecoder& decoder) : decoder_(decoder) {}
+  void key(std::initializer_list<double> units) {
+    for (double u : units) {
+      const bool sure = u > 0;
+      const auto frames = static_cast<std::int64_t>(std::abs(u) * kUnit + 0.5);
+      decoder_.push({mark_, now_, now_ + frames, sure ? 50.0 : 0.5}, Lengths());
+      now_ += frames;
+      mark_ = !mark_;
+    }
+  }
+  std::string end() {
+    decoder_.endWord({false, now_, now_ + static_cast<std::int64_t>(8 * kUnit), 50}, Lengths());
+    std::string text;
+    MorseTrie trie;
+    for (const DecodedSymbol& s : decoder_.decided()) {
+      text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : std::string(trie.text(s.symbol));
+    }
+    decoder_.take();
+    return text;
+  }
+
+ private:
+  SequenceDecoder& decoder_;
+  bool mark_ = false;
+  std::int64_t now_ = 0;
+};
+
+TEST(SequenceDecoder, ReadsCleanTimingAsSent) {
+  const MorseTrie trie;
+  SequenceDecoder decoder(trie);
+  Runs runs(decoder);
+  // Lead-in, then C Q: -.-. / --.-
+  runs.key({20, 3, 1, 1, 1, 3, 1, 1, 3, 3, 1, 3, 1, 1, 1, 3});
+  EXPECT_EQ(runs.end(), "CQ ");
+}
+
+TEST(SequenceDecoder, ResolvesAnAmbiguousElementByTheCodeTree) {
+  // The third dash of a zero (-----) comes out at 1.6 units, nearer a dot than a dash. Read
+  // element by element it is "--.--", which is no character; the tree leaves only "0".
+  const MorseTrie trie;
+  SequenceDecoder decoder(trie);
+  Runs runs(decoder);
+  runs.key({20, 3, 1, 3, 1, 1.6, 1, 3, 1, 3});
+  EXPECT_EQ(runs.end(), "0 ");
+}
+
+TEST(SequenceDecoder, ReadsUnsureBlipsAsNoiseAndSureOnesAsElements) {
+  const struct {
+    const char* what;
+    std::vector<double> units;
+    const char* text;
+  } cases[] = {
+      // A blip in the gap between T and E: noise when the detector is unsure of it, a dot of
+      // its own (T, dot, dot: D) when it is sure.
+      {"unsure blip in a gap", {20, 3, 1.2, -0.3, 1.5, 1}, "TE "},
+      {"sure blip in a gap", {20, 3, 1.2, 0.3, 1.5, 1}, "D "},
+      // A drop-out halfway through the dash of an A; a sure one leaves three short marks.
+      {"unsure drop-out in a dash", {20, 1, 1, 1.4, -0.2, 1.4}, "A "},
+      {"sure drop-out in a dash", {20, 1, 1, 1.4, 0.2, 1.4}, "S "},
+  };
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    Runs runs(decoder);
+    for (double u : c.units) runs.key({u});
+    EXPECT_EQ(runs.end(), c.text) << c.what;
+  }
+}
+
+TEST(SequenceDecoder, WritesWordGapsAndPlacesCharactersInTime) {
+  const MorseTrie trie;
+  SequenceDecoder decoder(trie);
+  Runs runs(decoder);
+  // E, word gap, T.
+  runs.key({20, 1, 7, 3});
+  const std::string text = runs.end();
+  EXPECT_EQ(text, "E T ");
+}
+
+}  // namespace
+}  // namespace sv::robust

@@ -1,0 +1,103 @@
+#include "robust_cw/timing_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sv::robust {
+namespace {
+
+// Durations of a code string ("." dot, "-" dash, " " gap between characters, "/" between
+// words), a unit of `unit` frames, stretched by the factors in turn (hand keying).
+std::vector<Duration> Keyed(const std::string& code, double unit,
+                            const std::vector<double>& stretch = {1.0}) {
+  std::vector<Duration> out;
+  std::size_t n = 0;
+  auto next = [&] { return stretch[n++ % stretch.size()]; };
+  bool afterMark = false;
+  for (char c : code) {
+    if (c == '.' || c == '-') {
+      if (afterMark) out.push_back({false, unit * next()});
+      out.push_back({true, (c == '-' ? 3 : 1) * unit * next()});
+      afterMark = true;
+    } else {
+      out.push_back({false, (c == '/' ? 7 : 3) * unit * next()});
+      afterMark = false;
+    }
+  }
+  return out;
+}
+
+TEST(TimingModel, SeedsTheUnitFromTheFirstCharactersWhateverTheyStartWith) {
+  const struct {
+    const char* what;
+    std::string code;
+  } cases[] = {
+      {"dash first: CQ", "-.-. --.-"},
+      {"dashes only: MO", "-- ---"},
+      {"dots only: HS", ".... ..."},
+      {"one each: AN AN", ".- -. / .- -."},
+  };
+  for (const auto& c : cases) {
+    for (double unit : {10.0, 24.0, 50.0}) {
+      TimingModel model(500);
+      ASSERT_TRUE(model.seed(Keyed(c.code, unit))) << c.what;
+      EXPECT_NEAR(model.lengths().dot, unit, 0.05 * unit) << c.what << " unit " << unit;
+      EXPECT_NEAR(model.lengths().dash, 3 * unit, 0.15 * unit) << c.what << " unit " << unit;
+      EXPECT_NEAR(model.wpm(), 600 / unit, 0.05 * 600 / unit) << c.what;
+    }
+  }
+}
+
+TEST(TimingModel, WaitsForFourMarks) {
+  TimingModel model(500);
+  EXPECT_FALSE(model.seed(Keyed("- .", 20)));
+  EXPECT_FALSE(model.ready());
+}
+
+TEST(TimingModel, LearnsTheSpeedWithinFivePercentFromHandKeying) {
+  // 15 % spread on every element, and a speed that drifts from 20 to 24 WPM (30 to 25 frames).
+  TimingModel model(500);
+  const std::vector<double> stretch = {1.15, 0.9, 1.0, 0.85, 1.1, 0.95, 1.05};
+  ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 30, stretch)));
+  for (int word = 0; word < 12; ++word) {
+    for (const Duration& d : Keyed(".--. .- .-. .. ... /", 25, stretch)) model.learn(d);
+  }
+  EXPECT_NEAR(model.wpm(), 24, 1.2);
+}
+
+TEST(TimingModel, StartsAfreshWhenANewStationSendsAtAnotherSpeed) {
+  TimingModel model(500);
+  ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 40)));  // 15 WPM
+  bool restarted = false;
+  for (const Duration& d : Keyed("-.- ..--- / .- -... -.-. /", 12)) restarted |= model.learn(d);
+  EXPECT_TRUE(restarted);
+  EXPECT_NEAR(model.wpm(), 50, 2.5);
+}
+
+TEST(TimingModel, KeepsTheFarnsworthGapsApart) {
+  // Characters at 25 WPM (24 frames a dot) with gaps of a 12 WPM overall speed.
+  std::vector<Duration> keyed;
+  for (const Duration& d : Keyed("-.-. --.- / -.-. --.-", 24)) {
+    keyed.push_back(d.mark || d.frames < 30 ? d : Duration{false, d.frames * 2.8});
+  }
+  TimingModel model(500);
+  ASSERT_TRUE(model.seed(keyed));
+  EXPECT_NEAR(model.lengths().dot, 24, 1.5);
+  EXPECT_NEAR(model.lengths().characterGap, 3 * 24 * 2.8, 10);
+  EXPECT_NEAR(model.lengths().wordGap, 7 * 24 * 2.8, 30);
+}
+
+TEST(TimingModel, HoldsASetSpeed) {
+  TimingModel model(500);
+  model.setWpm(20);
+  model.hold(true);
+  for (const Duration& d : Keyed("-.-. --.- / -.-. --.-", 12)) EXPECT_FALSE(model.learn(d));
+  EXPECT_NEAR(model.wpm(), 20, 1e-9);
+  model.setWpm(200);  // kept within 5 to 60 WPM
+  EXPECT_NEAR(model.wpm(), 60, 1e-9);
+}
+
+}  // namespace
+}  // namespace sv::robust
