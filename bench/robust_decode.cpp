@@ -24,14 +24,16 @@ class TextCollector : public sv::robust::RobustCwListener {
   void speed(double w) override {
     if (getenv("RDEBUG")) std::cerr << "speed " << w << "\n";
   }
-  void key(bool, double, std::int64_t) override {}
+  void key(bool down, double snr, std::int64_t at) override {
+    if (getenv("RDEBUG")) std::cerr << "key " << down << " " << snr << " " << at << "\n";
+  }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: robust_decode FILE\n";
+  if (argc < 2) {
+    std::cerr << "usage: robust_decode FILE [--hold-wpm N] [--narrow] [--tune HZ]\n";
     return 2;
   }
   SF_INFO info{};
@@ -45,6 +47,17 @@ int main(int argc, char** argv) {
   if (!decoder.error().empty()) {
     std::cerr << "robust_decode: " << decoder.error() << "\n";
     return 1;
+  }
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--hold-wpm" && i + 1 < argc) {
+      decoder.setSpeed(std::atof(argv[++i]));
+      decoder.holdSpeed(true);
+    } else if (arg == "--narrow") {
+      decoder.setNarrowFilter(true);
+    } else if (arg == "--tune" && i + 1 < argc) {
+      decoder.tune(std::atof(argv[++i]));
+    }
   }
   std::vector<float> frames(4096 * static_cast<std::size_t>(info.channels));
   std::vector<float> mono(4096);

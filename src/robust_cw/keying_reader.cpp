@@ -50,7 +50,7 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
   firstRuns_.clear();
   seeded_ = false;
   wordEnded_ = false;
-  const double dot = timing_.ready() ? timing_.lengths().dot : kFirstDotSeconds * framesPerSecond_;
+  const double dot = timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_;
   setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
 }
 
@@ -177,12 +177,12 @@ void KeyingReader::onRun(const KeyRun& run) {
   }
   if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
   sequence_.push(run, scaledLengths());
-  const double dotBefore = timing_.lengths().dot;
+  const double dotBefore = timing_.unit();
   // Only runs the detector is sure of teach the timing: a blip that the sequence decoder reads
   // as noise must not pull the dot length down.
   const bool reseeded =
       run.evidence >= kLeastEvidenceToLearn && timing_.learn({run.mark, run.frames()});
-  const double dot = timing_.lengths().dot;
+  const double dot = timing_.unit();
   if (reseeded || std::abs(dot - dotBefore) > 0.1 * dotBefore) {
     setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
   }

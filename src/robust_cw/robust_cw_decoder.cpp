@@ -211,6 +211,10 @@ std::int64_t RobustCwDecoder::sampleOfFrame(double frame) const {
 
 void RobustCwDecoder::drainEvents() {
   SequenceDecoder& sequence = reader_->sequence();
+  if (discarding_) {
+    sequence.take();
+    return;
+  }
   for (const DecodedSymbol& s : sequence.decided()) {
     if (s.symbol == DecodedSymbol::kWordGap) {
       listener_.wordGap(sampleOfFrame(static_cast<double>(s.start)));
@@ -226,7 +230,8 @@ void RobustCwDecoder::drainEvents() {
     reportedSpeed_ = wpm;
     listener_.speed(wpm);
   }
-  if (!replaying_ && reader_->keyDown() != reportedDown_) {
+  // The key state is told as it happens, not again for the past read on a lock or replay.
+  if (!replaying_ && !catchingUp_ && reader_->keyDown() != reportedDown_) {
     reportedDown_ = reader_->keyDown();
     const double snr = reader_->levels().snr();
     listener_.key(reportedDown_, snr > 0 ? 10 * std::log10(snr) : -99, samples_);
@@ -252,10 +257,18 @@ void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming
     reportedPitch_ = hz;
     listener_.pitch(hz);
   }
+  // With the speed already known (held, or learnt from the station before), a first pass only
+  // teaches the levels, and its text is read again with them.
+  const bool twoPasses = reader_->timing().ready() && !replaying_;
+  discarding_ = twoPasses;
+  catchingUp_ = true;
+  const auto size = static_cast<std::int64_t>(workingRing_.size());
   for (std::int64_t i = first; i < workingCount_; ++i) {
-    feedChannel(
-        workingRing_[static_cast<std::size_t>(i % static_cast<std::int64_t>(workingRing_.size()))]);
+    feedChannel(workingRing_[static_cast<std::size_t>(i % size)]);
   }
+  discarding_ = false;
+  catchingUp_ = false;
+  if (twoPasses) replayFrames();
 }
 
 void RobustCwDecoder::onSpectrum() {

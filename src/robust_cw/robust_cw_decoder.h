@@ -111,6 +111,8 @@ class RobustCwDecoder {
   std::int64_t frameCount_ = 0;                 // frames since the start
   std::int64_t lockFrame_ = 0;                  // first frame of the current lock
   bool replaying_ = false;
+  bool discarding_ = false;  // a first pass that only warms the levels up
+  bool catchingUp_ = false;  // reading the recent past after a lock
 
   std::int64_t samples_ = 0;
   double tunedHz_ = 0;

@@ -173,7 +173,8 @@ void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
                        [](const Hypothesis& a, const Hypothesis& b) { return a.score < b.score; });
   for (int i = 0; i < best->pending; ++i) write(best->out[i]);
   beam_.clear();
-  Hypothesis fresh;
+  Hypothesis fresh;  // in the gap, which goes on
+  fresh.run = run.frames();
   fresh.runStart = run.start;
   beam_.push_back(fresh);
 }

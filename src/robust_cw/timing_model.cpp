@@ -51,8 +51,13 @@ void MoveTowards(double& centre, double frames) {
 
 TimingModel::TimingModel(double framesPerSecond) : framesPerSecond_(framesPerSecond) {}
 
+double TimingModel::unit() const {
+  const ElementLengths& l = lengths_;
+  return std::sqrt((l.dot + l.elementGap) / 2 * (l.dash + l.elementGap) / 4);
+}
+
 double TimingModel::wpm() const {
-  return ready_ ? 1.2 * framesPerSecond_ / lengths_.dot : 0;
+  return ready_ ? 1.2 * framesPerSecond_ / unit() : 0;
 }
 
 void TimingModel::restart() {

@@ -29,7 +29,11 @@ class TimingModel {
   explicit TimingModel(double framesPerSecond);
 
   bool ready() const { return ready_; }
+  // The lengths as the detector measures them, for telling the elements apart.
   const ElementLengths& lengths() const { return lengths_; }
+  // The keying unit (a dot with its gap is two units): a detector that shortens every mark
+  // by some amount lengthens every gap by as much, so mark and gap together keep the time.
+  double unit() const;
   double wpm() const;
 
   // Seeds the model from the first durations (marks and the spaces between them); false when

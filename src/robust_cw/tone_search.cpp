@@ -67,16 +67,16 @@ bool ToneSearch::push(float x) {
   // is left out, so that the crash does not look like keying everywhere.
   const int n = lastBin_ - firstBin_ + 1;
   for (int b = firstBin_; b <= lastBin_; ++b) {
-    sorted_[b - firstBin_] = static_cast<double>(workRe_[b]) * workRe_[b] +
-                             static_cast<double>(workIm_[b]) * workIm_[b];
+    sorted_[b - firstBin_] =
+        static_cast<double>(workRe_[b]) * workRe_[b] + static_cast<double>(workIm_[b]) * workIm_[b];
   }
   std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
   if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_) return false;
   const double keep = std::exp(-secondsPerSpectrum() / kMemorySeconds);
   weight_ = weight_ * keep + (1 - keep);
   for (int b = firstBin_ - 1; b <= lastBin_ + 1; ++b) {
-    const double p = static_cast<double>(workRe_[b]) * workRe_[b] +
-                     static_cast<double>(workIm_[b]) * workIm_[b];
+    const double p =
+        static_cast<double>(workRe_[b]) * workRe_[b] + static_cast<double>(workIm_[b]) * workIm_[b];
     mean_[b] = mean_[b] * keep + (1 - keep) * p;
     meanSquare_[b] = meanSquare_[b] * keep + (1 - keep) * p * p;
   }

@@ -33,7 +33,8 @@ class Runs {
     std::string text;
     MorseTrie trie;
     for (const DecodedSymbol& s : decoder_.decided()) {
-      text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : std::string(trie.text(s.symbol));
+      text +=
+          s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : std::string(trie.text(s.symbol));
     }
     decoder_.take();
     return text;
