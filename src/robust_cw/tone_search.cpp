@@ -12,6 +12,7 @@ namespace {
 constexpr double kMemorySeconds = 1.5;
 // A spectrum whose median bin is this many times the usual noise level holds a crash.
 constexpr double kCrashFactor = 4;
+constexpr int kLongestCrash = 3;  // spectra
 
 int PowerOfTwoAtLeast(double n) {
   int p = 64;
@@ -49,6 +50,7 @@ void ToneSearch::reset() {
   weight_ = 0;
   noiseLevel_ = 0;
   spectra_ = 0;
+  skipped_ = 0;
 }
 
 bool ToneSearch::push(float x) {
@@ -71,7 +73,13 @@ bool ToneSearch::push(float x) {
         static_cast<double>(workRe_[b]) * workRe_[b] + static_cast<double>(workIm_[b]) * workIm_[b];
   }
   std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
-  if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_) return false;
+  // A crash is short: a raised floor that lasts is the new noise level (or the end of a
+  // recording's digital silence).
+  if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_ && skipped_ < kLongestCrash) {
+    ++skipped_;
+    return false;
+  }
+  skipped_ = 0;
   const double keep = std::exp(-secondsPerSpectrum() / kMemorySeconds);
   weight_ = weight_ * keep + (1 - keep);
   for (int b = firstBin_ - 1; b <= lastBin_ + 1; ++b) {

@@ -56,6 +56,7 @@ class ToneSearch {
   double weight_ = 0;                      // sum of the running weights, for the start
   double noiseLevel_ = 0;                  // median bin mean power
   int spectra_ = 0;
+  int skipped_ = 0;  // spectra left out in a row as crashes
 };
 
 }  // namespace sv::robust
