@@ -50,6 +50,11 @@ class NoWindowHost : public WindowHost {
   double screenHeight() const override { return 0; }
 };
 
+class NoHelpBrowser : public HelpBrowser {
+ public:
+  void navigate(const std::string&) override {}
+};
+
 // Ten seconds of 20 wpm CW at 700 Hz in white noise (10 dB SNR in 500 Hz), played in a loop.
 const std::vector<int16_t>& TestSignal() {
   static const std::vector<int16_t> clip = [] {
@@ -116,9 +121,10 @@ class DisplayRig {
   MemoryTextPane pane_;
   SilentDialogs dialogs_;
   NoWindowHost host_;
-  SpecDisplay display_{
-      Platform{wave_, clock_, pump_, picture1_, picture2_, picture3_, pane_, dialogs_, host_},
-      "no-dictionary.txt"};
+  NoHelpBrowser browser_;
+  SpecDisplay display_{Platform{wave_, clock_, pump_, picture1_, picture2_, picture3_, pane_,
+                                dialogs_, host_, browser_},
+                       "no-dictionary.txt"};
   size_t position_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// Message boxes, font dialog and window host that only record what they were asked.
+// Message boxes, font dialog, window host and help browser that only record what they were asked.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,10 @@ class FakeDialogs : public Dialogs {
     titles.push_back(title);
     if (whileShown) whileShown();
   }
+  void plainMessage(const std::string& text, const std::string& title) override {
+    plainMessages.push_back(text);
+    titles.push_back(title);
+  }
   std::optional<FontChoice> chooseFont(const FontChoice& preset) override {
     presets.push_back(preset);
     return fontAnswer;
@@ -24,6 +28,7 @@ class FakeDialogs : public Dialogs {
   // Runs while each message box is up: the events a modal box dispatches (timer ticks, say).
   std::function<void()> whileShown;
   std::vector<std::string> messages;
+  std::vector<std::string> plainMessages;
   std::vector<std::string> titles;
   std::vector<FontChoice> presets;
   std::optional<FontChoice> fontAnswer;  // what the user picks; nullopt = Cancel
@@ -36,6 +41,13 @@ class FakeWindowHost : public WindowHost {
 
   std::vector<bool> topmost;
   double screenHeightUnits = 800 * 15;
+};
+
+class RecordingHelpBrowser : public HelpBrowser {
+ public:
+  void navigate(const std::string& path) override { pages.push_back(path); }
+
+  std::vector<std::string> pages;
 };
 
 }  // namespace sv

@@ -108,6 +108,11 @@ class NoWindowHost : public WindowHost {
   double screenHeight() const override { return 0; }
 };
 
+class NoHelpBrowser : public HelpBrowser {
+ public:
+  void navigate(const std::string&) override {}
+};
+
 class ProgressBar {
  public:
   ProgressBar(std::ostream& out, double total, bool enabled)
@@ -152,10 +157,11 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   pane.setText(u" ");
   MessageDialogs dialogs(messages);
   NoWindowHost host;
+  NoHelpBrowser browser;
 
-  SpecDisplay display(
-      Platform{source.input, clock, pump, picture1, picture2, picture3, pane, dialogs, host},
-      options.dictionaryPath);
+  SpecDisplay display(Platform{source.input, clock, pump, picture1, picture2, picture3, pane,
+                               dialogs, host, browser},
+                      options.dictionaryPath);
   pump.watch(display.form.Timer2);
   ProgressBar progress(progressOut, source.durationSeconds, options.progress);
   pump.onEndOfRecording = [&] { display.form.Command1.click(); };

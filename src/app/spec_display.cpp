@@ -17,6 +17,7 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath)
       wordHandler(p.clock, p.pane, form, key, speed, words),
       detector(p.clock, form, points, flags, key, speed, decoder, wordHandler),
       tuning(form, flags, key, speed, p.pane, drawer, p.clock, p.pump),
+      windows(p.dialogs, p.browser, kAppTitle),
       dictionaryPath_(std::move(dictionaryPath)) {
   scaler.setBinListener(&detector);
   InstallHandlers();
@@ -47,6 +48,7 @@ void SpecDisplay::InstallHandlers() {
   form.SS.onClick = [this] { SS_Click(); };
   form.CR.onClick = [this] { CR_Click(); };
   form.DCW.onClick = [this] { DCW_Click(); };
+  windows.AttachMenus(form);
 }
 
 void SpecDisplay::Load() {
@@ -153,6 +155,7 @@ bool SpecDisplay::QueryUnload(UnloadMode mode) {
 void SpecDisplay::Unload() {
   if (unloaded_) return;
   QuitRequested = true;
+  windows.UnloadAll();  // the Notes window writes its file before the settings file is written
   Activated = false;
   // The settings file is written here once it exists; the window goes away after this.
   unloaded_ = true;

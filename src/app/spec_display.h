@@ -23,6 +23,7 @@
 #include "display/plot_points.h"
 #include "display/trace_scaler.h"
 #include "display/waterfall.h"
+#include "windows/auxiliary_windows.h"
 
 namespace sv {
 
@@ -39,6 +40,7 @@ struct Platform {
   TextPane& pane;    // the decoded-text pane
   Dialogs& dialogs;
   WindowHost& host;
+  HelpBrowser& browser;  // the Spectrum Help window's
 };
 
 // Unload modes of a close request.
@@ -113,6 +115,7 @@ class SpecDisplay {
   WordHandler wordHandler;
   ToneDetector detector;
   TuningControls tuning;
+  AuxiliaryWindows windows;  // Notes, About, CW Help, Spectrum Help
 
  private:
   void InstallHandlers();

@@ -152,6 +152,10 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Modal message box with a single OK button; returns when it is closed.
   virtual void message(const std::string& text, const std::string& title) = 0;
+  // The same without an icon, for a plain notice such as the About message.
+  virtual void plainMessage(const std::string& text, const std::string& title) {
+    message(text, title);
+  }
   // Font dialog preset with `preset`; nullopt when cancelled.
   virtual std::optional<FontChoice> chooseFont(const FontChoice& preset) = 0;
 };
@@ -173,9 +177,11 @@ class WindowHost {
   virtual double screenHeight() const = 0;
 };
 
+// A browser showing local HTML pages.
 class HelpBrowser {
  public:
   virtual ~HelpBrowser() = default;
+  // Shows the page at the absolute `path`, or the browser's own "not found" page.
   virtual void navigate(const std::string& path) = 0;
 };
 

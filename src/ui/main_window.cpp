@@ -1,11 +1,14 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "ui/control_views.h"
 #include "ui/twips.h"
@@ -30,12 +33,18 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   picture2_ = new QtCanvas(central_);
   picture3_ = new QtCanvas(central_);
   pane_ = new QtTextPane(central_);
-  logic_ = std::make_unique<SpecDisplay>(
-      Platform{wave, clock, pump, *picture1_, *picture2_, *picture3_, *pane_, *this, *this});
+  helpBrowser_ = new QtHelpBrowser();
+  logic_ = std::make_unique<SpecDisplay>(Platform{wave, clock, pump, *picture1_, *picture2_,
+                                                  *picture3_, *pane_, *this, *this, *helpBrowser_});
   form_ = &logic_->form;
+  AuxiliaryWindows& windows = logic_->windows;
+  notes_ = std::make_unique<NotesView>(windows.notes);
+  cwHelp_ = std::make_unique<CwHelpView>(windows.cwHelp);
+  specHelp_ = std::make_unique<SpecHelpView>(windows.specHelp, helpBrowser_);
   buildControls();
   buildMenus();
   followWindowModel();
+  followActivation();
   bindTimer(form_->Timer1, timer1_);
   bindTimer(form_->Timer2, timer2_);
   logic_->onUnloaded = [this] {
@@ -56,8 +65,8 @@ void MainWindow::buildControls() {
   };
 #define SV_VIEW(control, ...) named(MakeView(f.control, c, ##__VA_ARGS__), #control)
   // Frames first, so the controls placed over them stay on top.
-  for (Frame* frame : {&f.fraSampling, &f.fraTrace, &f.fraTrace2, &f.fraBrightness, &f.fraSpecial,
-                        &f.fraSave})
+  for (Frame* frame :
+       {&f.fraSampling, &f.fraTrace, &f.fraTrace2, &f.fraBrightness, &f.fraSpecial, &f.fraSave})
     MakeFrameView(*frame, c);
 
   picture1_->bind(f.Picture1);
@@ -150,27 +159,21 @@ void MainWindow::buildControls() {
 
 void MainWindow::buildMenus() {
   MainForm& f = *form_;
-  auto addCommand = [this](QMenu* menu, MenuCommand& model, bool available) {
+  auto addCommand = [this](QMenu* menu, MenuCommand& model) {
     QAction* action = menu ? menu->addAction(QString()) : menuBar()->addAction(QString());
     auto refresh = [&model, action] { action->setText(QString::fromStdString(model.caption())); };
     refresh();
     model.subscribe(refresh);
-    if (available) {
-      connect(action, &QAction::triggered, this, [&model] { model.click(); });
-    } else {
-      action->setEnabled(false);
-      action->setToolTip(tr("Not available in this version yet"));
-    }
-    return action;
+    connect(action, &QAction::triggered, this, [&model] { model.click(); });
   };
-  addCommand(nullptr, f.SS, true);
-  addCommand(nullptr, f.CR, true);
-  addCommand(nullptr, f.DCW, true);
-  addCommand(nullptr, f.NT, false);
+  addCommand(nullptr, f.SS);
+  addCommand(nullptr, f.CR);
+  addCommand(nullptr, f.DCW);
+  addCommand(nullptr, f.NT);
   QMenu* help = menuBar()->addMenu(QString::fromStdString(f.HPz.caption()));
-  addCommand(help, f.ABT, false);
-  addCommand(help, f.HP, false);
-  addCommand(help, f.SH, false);
+  addCommand(help, f.ABT);
+  addCommand(help, f.HP);
+  addCommand(help, f.SH);
 }
 
 void MainWindow::followWindowModel() {
@@ -189,6 +192,23 @@ void MainWindow::followWindowModel() {
   };
   refresh();
   w.subscribe(refresh);
+}
+
+void MainWindow::followActivation() {
+  // The window is activated again whenever the user comes back to it from one of the program's
+  // other windows; other programs and the program's message boxes do not count.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+    if (!focused) return;
+    const QWidget* others[] = {notes_.get(), cwHelp_.get(), specHelp_.get()};
+    if (focused == windowHandle()) {
+      if (otherWindowWasActive_ && shown_ && !logic_->unloaded()) logic_->Activate();
+      otherWindowWasActive_ = false;
+      return;
+    }
+    otherWindowWasActive_ =
+        std::any_of(std::begin(others), std::end(others),
+                    [focused](const QWidget* w) { return w->windowHandle() == focused; });
+  });
 }
 
 void MainWindow::bindTimer(Timer& model, QTimer& timer) {
@@ -245,11 +265,19 @@ void MainWindow::message(const std::string& text, const std::string& title) {
   box.exec();
 }
 
+void MainWindow::plainMessage(const std::string& text, const std::string& title) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
 std::optional<FontChoice> MainWindow::chooseFont(const FontChoice& preset) {
   bool accepted = false;
   QFont presetFont(QString::fromStdString(preset.family));
   if (preset.pointSize > 0) presetFont.setPointSizeF(preset.pointSize);
-  const QFont chosen = QFontDialog::getFont(&accepted, presetFont, this);
+  // Over the window that asked (the Notes window), not over the main window.
+  QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+  const QFont chosen = QFontDialog::getFont(&accepted, presetFont, parent);
   if (!accepted) return std::nullopt;
   return FontChoice{chosen.family().toStdString(), static_cast<float>(chosen.pointSizeF())};
 }

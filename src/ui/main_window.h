@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/spec_display.h"
+#include "ui/auxiliary_views.h"
 #include "ui/qt_canvas.h"
 #include "ui/qt_text_pane.h"
 
@@ -31,12 +32,14 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   double screenHeight() const override;
   // Dialogs
   void message(const std::string& text, const std::string& title) override;
+  void plainMessage(const std::string& text, const std::string& title) override;
   std::optional<FontChoice> chooseFont(const FontChoice& preset) override;
 
   void buildControls();
   void buildMenus();
   void bindTimer(Timer& model, QTimer& timer);
   void followWindowModel();
+  void followActivation();
 
   MainForm* form_ = nullptr;
   QWidget* central_;
@@ -44,9 +47,15 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   QtCanvas* picture2_;
   QtCanvas* picture3_;
   QtTextPane* pane_;
+  QtHelpBrowser* helpBrowser_;  // owned by specHelp_ once that exists
   std::unique_ptr<SpecDisplay> logic_;
+  // The other windows follow models of the logic, so they go before it.
+  std::unique_ptr<NotesView> notes_;
+  std::unique_ptr<CwHelpView> cwHelp_;
+  std::unique_ptr<SpecHelpView> specHelp_;
   QTimer timer1_, timer2_;
   bool shown_ = false;
+  bool otherWindowWasActive_ = false;
 };
 
 }  // namespace sv::ui

@@ -19,8 +19,10 @@ struct AppRig {
   MemoryTextPane pane;
   FakeDialogs dialogs;
   FakeWindowHost host;
-  SpecDisplay app{Platform{wave, clock, pump, picture1, picture2, picture3, pane, dialogs, host},
-                  "/nonexistent/dict.txt"};
+  RecordingHelpBrowser browser;
+  SpecDisplay app{
+      Platform{wave, clock, pump, picture1, picture2, picture3, pane, dialogs, host, browser},
+      "/nonexistent/dict.txt"};
   MainForm& form = app.form;
 
   // Load, show, first activation: the window as the user first sees it.

@@ -1,0 +1,43 @@
+// The program's windows besides the main window (Notes, CW Help, Spectrum Help): each follows
+// its window model. Its controls go into area(), laid out in layout units like the main window's.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+#include "core/controls.h"
+#include "windows/placement.h"
+#include "windows/text_area.h"
+
+namespace sv::ui {
+
+class ToolWindow : public QMainWindow {
+ public:
+  // `onCloseBox` runs when the user closes the window from its close box; the logic then hides
+  // it through the model.
+  ToolWindow(WindowModel& model, const Placement& placement, std::function<void()> onCloseBox);
+
+  // The window's inner area below its menu bar, sized from the model.
+  QWidget* area() const { return area_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void refresh();
+  void showPlaced();
+  // The model learns where the window is: where the system or the user put it.
+  void reportPlace();
+
+  WindowModel& model_;
+  const Placement& placement_;
+  std::function<void()> onCloseBox_;
+  QWidget* area_;
+};
+
+// A multi-line text box that follows its model's text and font. The font shows in the closest
+// installed family when the desktop lacks the one named.
+QWidget* MakeView(TextArea& model, QWidget* parent);
+
+}  // namespace sv::ui
