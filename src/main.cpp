@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
   sv::QtEventPump pump;
   sv::ui::MainWindow window(wave, clock, pump);
   wave.onDeviceError = [&window](int code) { window.logic().DeviceLost(code); };
+  // Run from its build tree, the program shows the source tree's help page when none is installed.
+  if (QDir(QCoreApplication::applicationDirPath()) == QDir(QStringLiteral(SONAVISTA_BUILD_DIR)))
+    window.logic().windows.specHelp.locations.developerPage =
+        SONAVISTA_SOURCE_DIR "/data/help/spechelp.html";
   window.start();
   return QApplication::exec();
 }

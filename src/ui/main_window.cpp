@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 
 #include "ui/control_views.h"
 #include "ui/twips.h"
+#include "windows/font_fallback.h"
 
 namespace sv::ui {
 
@@ -272,11 +275,16 @@ void MainWindow::plainMessage(const std::string& text, const std::string& title)
 }
 
 std::optional<FontChoice> MainWindow::chooseFont(const FontChoice& preset) {
-  bool accepted = false;
-  QFont presetFont(QString::fromStdString(preset.family));
+  // The dialog starts on the installed font the text is shown in, in the style it is shown in:
+  // a preset without a style name opens on the family's first style, which may be oblique.
+  std::vector<std::string> installed;
+  for (const QString& family : QFontDatabase::families()) installed.push_back(family.toStdString());
+  QFont presetFont(QString::fromStdString(FallbackFamily(preset.family, installed)));
+  presetFont.setStyleName(QFontInfo(presetFont).styleName());
   if (preset.pointSize > 0) presetFont.setPointSizeF(preset.pointSize);
   // Over the window that asked (the Notes window), not over the main window.
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+  bool accepted = false;
   const QFont chosen = QFontDialog::getFont(&accepted, presetFont, parent);
   if (!accepted) return std::nullopt;
   return FontChoice{chosen.family().toStdString(), static_cast<float>(chosen.pointSizeF())};
