@@ -210,7 +210,7 @@ void MainWindow::followActivation() {
     }
     otherWindowWasActive_ =
         std::any_of(std::begin(others), std::end(others),
-                    [focused](const QWidget* w) { return w->windowHandle() == focused; });
+                    [focused](const QWidget* w) { return w && w->windowHandle() == focused; });
   });
 }
 
