@@ -60,6 +60,10 @@ void RecordingCanvas::copyImageFrom(const Canvas& other) {
   calls_.push_back({.kind = Kind::CopyImageFrom, .source = &other});
 }
 
+void RecordingCanvas::text(double x, double y, const std::string& text, Color color) {
+  calls_.push_back({.kind = Kind::Text, .x1 = x, .y1 = y, .color = color, .text = text});
+}
+
 std::vector<CanvasCall> RecordingCanvas::callsOf(Kind kind) const {
   std::vector<CanvasCall> result;
   for (const CanvasCall& call : calls_)

@@ -2,6 +2,7 @@
 // check what a picture box was asked to draw; NullCanvas discards everything (headless decoder).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/ports.h"
@@ -19,12 +20,14 @@ struct CanvasCall {
     LineTo,         // from the pen (x1, y1) to (x2, y2) in color
     ScrollLeft,     // x1 = units
     CopyImageFrom,  // source
+    Text,           // text at (x1, y1) in color
   };
   Kind kind;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   Color color = 0;
   int penWidth = 0;
   const Canvas* source = nullptr;
+  std::string text = "";
 };
 
 class RecordingCanvas : public Canvas {
@@ -41,6 +44,7 @@ class RecordingCanvas : public Canvas {
   int pixelWidth() const override { return pixelWidth_; }
   void scrollLeft(double units) override;
   void copyImageFrom(const Canvas& other) override;
+  void text(double x, double y, const std::string& text, Color color) override;
 
   const std::vector<CanvasCall>& calls() const { return calls_; }
   // Only the calls of one kind, in order.
@@ -74,6 +78,7 @@ class NullCanvas : public Canvas {
   int pixelWidth() const override { return pixelWidth_; }
   void scrollLeft(double) override {}
   void copyImageFrom(const Canvas&) override {}
+  void text(double, double, const std::string&, Color) override {}
 
  private:
   int pixelWidth_;

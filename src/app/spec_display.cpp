@@ -1,6 +1,7 @@
 #include "app/spec_display.h"
 
 #include "core/numbers.h"
+#include "display/peak_readout.h"
 
 namespace sv {
 
@@ -120,6 +121,7 @@ void SpecDisplay::DrawSpectrum() {
   spectrumInput.MergeBlock();
   scaler.ScaleTraces(static_cast<int32_t>(RoundHalfEven(spectrum.FftSize / 2)));
   drawer.DrawTraces(spectrum.TraceColor);
+  if (form.chkPeak.checked() && !flags.CwMode) DrawPeakReadout(platform.picture1, spectrum, form);
 }
 
 void SpecDisplay::ProcessLoop() {

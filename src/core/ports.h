@@ -120,6 +120,8 @@ class Canvas {
   virtual void scrollLeft(double units) = 0;
   // Copies the image of another canvas of the same size into this one.
   virtual void copyImageFrom(const Canvas& other) = 0;
+  // A line of small text with its top-left corner at (x, y), for readouts over the plot.
+  virtual void text(double x, double y, const std::string& text, Color color) = 0;
 };
 
 // ---- Text pane -----------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/numbers.h"
+
 namespace sv {
 
 std::optional<Peak> FindPeak(const SpectrumState& spectrum, double fMin, double fMax) {
@@ -48,6 +50,14 @@ std::string OneDecimal(double value) {
 
 std::string PeakText(const Peak& peak) {
   return OneDecimal(peak.frequencyHz) + " Hz  " + OneDecimal(peak.levelDb) + " dB";
+}
+
+void DrawPeakReadout(Canvas& picture1, const SpectrumState& spectrum, const MainForm& form) {
+  if (form.chkOverWrite.checked()) return;
+  const auto peak =
+      FindPeak(spectrum, LeadingNumber(form.txtFMin.text()), LeadingNumber(form.txtFMax.text()));
+  // Above the top grid line, right of the centre: the traces never reach there.
+  if (peak) picture1.text(600, -95, PeakText(*peak), spectrum.TraceColor);
 }
 
 }  // namespace sv

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "audio/spectrum_state.h"
+#include "core/main_form.h"
+#include "core/ports.h"
 
 namespace sv {
 
@@ -23,5 +25,10 @@ std::optional<Peak> FindPeak(const SpectrumState& spectrum, double fMin, double 
 
 // "1000.2 Hz  -6.1 dB"
 std::string PeakText(const Peak& peak);
+
+// Writes the peak of the range the plot shows (Freq-Min .. Freq-Max) in the plot's upper margin,
+// in the trace colour; nothing when the range holds no bin, or while Overwrite piles up traces
+// (the readouts would pile up into an unreadable smear).
+void DrawPeakReadout(Canvas& picture1, const SpectrumState& spectrum, const MainForm& form);
 
 }  // namespace sv

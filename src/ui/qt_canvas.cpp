@@ -118,6 +118,21 @@ void QtCanvas::scrollLeft(double units) {
   scheduleRepaint();
 }
 
+void QtCanvas::text(double x, double y, const std::string& text, Color color) {
+  flush();
+  QPainter painter(&image_);
+  QFont small = font();
+  small.setPixelSize(9);
+  painter.setFont(small);
+  painter.setPen(ToQColor(color));
+  const QPointF at = toPixels(x, y);
+  painter.drawText(QRectF(at, QSizeF(image_.width(), image_.height())),
+                   Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+  painter.end();
+  ClearUpperVectorState();
+  scheduleRepaint();
+}
+
 void QtCanvas::copyImageFrom(const Canvas& other) {
   auto& source = const_cast<QtCanvas&>(dynamic_cast<const QtCanvas&>(other));
   const QImage& picture = source.image();

@@ -30,6 +30,7 @@ class QtCanvas : public QWidget, public Canvas {
   int pixelWidth() const override { return image_.width(); }
   void scrollLeft(double units) override;
   void copyImageFrom(const Canvas& other) override;
+  void text(double x, double y, const std::string& text, Color color) override;
 
   // The image with every pending line drawn.
   const QImage& image();
