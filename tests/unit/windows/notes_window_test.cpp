@@ -94,7 +94,7 @@ TEST_F(NotesWindowTest, UsesWhatIsUsableInABadFile) {
       // Beyond single precision: not a position.
       {"1e39\r\n-1\r\n", false, false, 0, 0, "MS Sans Serif", 9.75f},
       // Junk: numbers read as 0, the name is not usable.
-      {std::string("\x01\xff\x00junk\n\x7f\n\x00\x01\n\xfe\n", 17), true, true, 0, 0,
+      {std::string("\x01\xff\x00junk\n\x7f\n\x00\x01\n\xfe\n", 15), true, true, 0, 0,
        "MS Sans Serif", 9.75f},
       // A name in Windows-1252, from a file written on Windows.
       {" 0 \r\n 0 \r\nSchrift \xDC\r\n 8 \r\n", true, true, 0, 0, "Schrift \xC3\x9C", 8},
