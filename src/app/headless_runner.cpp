@@ -7,7 +7,10 @@
 #include "adapters/memory_text_pane.h"
 #include "adapters/recording_canvas.h"
 #include "adapters/simulated_clock.h"
+#include "app/keyed_level.h"
 #include "app/spec_display.h"
+#include "core/numbers.h"
+#include "display/trace_scaler.h"
 
 namespace sv {
 
@@ -31,6 +34,8 @@ class SampleTimePump : public EventPump {
 
   void setRate(int rate) { rate_ = rate; }
   std::function<void()> onEndOfRecording;
+  // Runs after every timer tick.
+  std::function<void(const Timer&)> afterTick;
 
   void dispatchPending() override {
     if (rate_ > 0) {
@@ -61,6 +66,7 @@ class SampleTimePump : public EventPump {
       }
       it->second += timer->intervalMs();
       timer->tick();  // may disable the timer, which erases its entry
+      if (afterTick) afterTick(*timer);
       it = due_.upper_bound(timer);
     }
   }
@@ -145,6 +151,42 @@ std::string ToAscii(const std::u16string& text) {
   return out;
 }
 
+// The passband's half width without the filter; a locked detector hears the lock's band, a
+// free one follows the strongest tone over the range the tuning reaches.
+constexpr double kPassbandHalfWidthHz = 100;
+
+LevelProbe ProbeFor(const SpecDisplay& display, const DecodeSettings& controls) {
+  LevelProbe probe;
+  probe.fftSize = static_cast<int>(display.spectrum.FftSize);
+  probe.rate = static_cast<uint32_t>(display.spectrum.SampleRate);
+  const double low = controls.lockFreq ? controls.lockFreq->hz : kLowestLockHz;
+  const double high = controls.lockFreq ? controls.lockFreq->hz : kHighestLockHz;
+  probe.lowHz = low - kPassbandHalfWidthHz;
+  probe.highHz = high + kPassbandHalfWidthHz;
+  return probe;
+}
+
+// Plays the recording once to measure its keyed tone, sets the gain and starts it again from the
+// beginning, before decode mode has read a single block.
+void ChooseGain(SpecDisplay& display, HeadlessSource& source, const DecodeSettings& controls,
+                std::ostream& messages) {
+  display.capture.StopCapture();
+  const std::optional<double> keyDown =
+      KeyDownLevelDb(source.input, source.finished, ProbeFor(display, controls));
+  const double line = TraceLevelAtPlotY(controls.threshold.value_or(display.form.Thresh.value()),
+                                        display.levels);
+  const std::optional<double> gain =
+      keyDown ? AutoGainDb(*keyDown, line, kGainLimitDb) : std::nullopt;
+  if (gain) {
+    messages << "sonavista: --gain auto chose " << (*gain >= 0 ? "+" : "")
+             << NumberText(RoundHalfEven(*gain * 10) / 10) << " dB\n";
+  } else {
+    messages << "sonavista: --gain auto found no keyed tone; the gain stays 0 dB\n";
+  }
+  if (source.setGainDb) source.setGainDb(gain.value_or(0));
+  display.capture.StartCapture();
+}
+
 }  // namespace
 
 std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& options,
@@ -172,6 +214,11 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   display.form.AltSetup.setValue(options.altSetup ? 1 : 0);
   display.form.DCW.click();
   pump.setRate(display.spectrum.SampleRate);
+  if (options.autoGain) ChooseGain(display, source, options.controls, messages);
+  // The settle timer ends the first second of decode mode; the operator sets the controls then.
+  pump.afterTick = [&](const Timer& timer) {
+    if (&timer == &display.form.Timer2) ApplyDecodeSettings(display, options.controls);
+  };
 
   display.form.Timer1.setEnabled(false);
   display.LoopPending = false;

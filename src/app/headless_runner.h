@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/decode_settings.h"
 #include "core/ports.h"
 
 namespace sv {
@@ -17,13 +18,23 @@ struct HeadlessSource {
   std::function<bool()> finished;
   // Length of the recording in seconds, for the progress bar.
   double durationSeconds = 0;
+  // Scales the recording by a gain in dB from the next opening of the input on (--gain auto).
+  std::function<void(double)> setGainDb;
 };
 
 struct HeadlessOptions {
   bool altSetup = false;  // "Alt Decode Setup"
   std::string dictionaryPath = "dict.txt";
   bool progress = false;  // draw a progress bar on `progressOut`
+  // Measure the keyed tone before decoding and set the gain that puts key-down where the
+  // threshold line expects a clean signal; the gain chosen goes to `messages`.
+  bool autoGain = false;
+  // Set once decode mode has settled, before the first block is decoded.
+  DecodeSettings controls;
 };
+
+// The gain limit of --gain, in dB either way.
+constexpr double kGainLimitDb = 200;
 
 // Enters decode mode as the "Decode CW" command does, processes the recording to its end and
 // returns the decoded text (the pane's plain text, including what the pane trimmed off its start

@@ -1,7 +1,5 @@
 #include "audio/spectrum.h"
 
-#include <cmath>
-
 #include "audio/fft.h"
 #include "core/numbers.h"
 
@@ -37,9 +35,7 @@ void Spectrum::MergeBlock() {
   const bool average = form_.optAverage.value();
   const double weight = form_.scrAVG.value();  // 1 .. 100: the scroll bar refuses 0
   for (int i = 0; i <= *lastBin; ++i) {
-    const double re = state_.SampleRe[i], im = state_.SampleIm[i];
-    // The 1e-7 puts a floor of -140 dB under empty bins.
-    const double level = 20 * std::log10(std::sqrt(re * re + im * im) + 1e-7);
+    const double level = BinLevelDb(state_.SampleRe[i], state_.SampleIm[i]);
     double& trace = state_.Trace1[i];
     if (normal) trace = level;
     if (maxHold && level > trace) trace = level;

@@ -4,12 +4,19 @@
 // display.
 #pragma once
 
+#include <cmath>
+
 #include "audio/capture.h"
 #include "audio/spectrum_state.h"
 #include "core/decode_flags.h"
 #include "core/main_form.h"
 
 namespace sv {
+
+// Level of one bin of the transform in dB; the 1e-7 puts a floor of -140 dB under empty bins.
+inline double BinLevelDb(double re, double im) {
+  return 20 * std::log10(std::sqrt(re * re + im * im) + 1e-7);
+}
 
 class Spectrum {
  public:

@@ -26,6 +26,10 @@ double Clamped(double y) {
 
 }  // namespace
 
+double TraceLevelAtPlotY(double y, const LevelState& level) {
+  return (kTopLineOffset + level.RefLevel) - y / kUnitsPerDivision * level.DbPerDiv;
+}
+
 TraceScaler::TraceScaler(const SpectrumState& spectrum, const LevelState& level,
                          const MainForm& form, PlotPoints& points)
     : spectrum_(spectrum), level_(level), form_(form), points_(points) {}

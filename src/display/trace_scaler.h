@@ -11,6 +11,9 @@
 
 namespace sv {
 
+// The trace-1 level (dB) that ScaleTraces draws at plot y, before the clamp to the plot.
+double TraceLevelAtPlotY(double y, const LevelState& level);
+
 class TraceScaler {
  public:
   // Reads the frequency limits from form.txtFMin / form.txtFMax; writes only `points`.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/numbers.h"
 #include "platform/wave_error_text.h"
 
 namespace sv {
@@ -34,6 +35,7 @@ struct FileWaveInput::Decoder {
   double ratio = 1.0;          // output samples per input frame
   bool inputDone = false;
   bool drained = false;
+  sf_count_t framesRead = 0;
 
   ~Decoder() {
     if (resampler) soxr_delete(resampler);
@@ -42,7 +44,8 @@ struct FileWaveInput::Decoder {
 };
 
 FileWaveInput::FileWaveInput(const std::string& path, double gainDb, double tailSeconds)
-    : path_(path), gain_(std::pow(10.0, gainDb / 20.0)), tailSeconds_(std::max(0.0, tailSeconds)) {
+    : path_(path), tailSeconds_(std::max(0.0, tailSeconds)) {
+  setGainDb(gainDb);
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
@@ -61,6 +64,21 @@ FileWaveInput::~FileWaveInput() = default;
 
 void FileWaveInput::fail(const std::string& reason) {
   loadError_ = "cannot read " + path_ + ": " + reason;
+}
+
+void FileWaveInput::breakOff(const std::string& reason) {
+  Decoder& d = *decoder_;
+  d.inputDone = true;
+  const double seconds = static_cast<double>(d.framesRead) / d.info.samplerate;
+  std::string why = reason;
+  // libsndfile starts its sentences with "Error : ".
+  if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
+  readError_ = "reading " + path_ + " failed after " + NumberText(RoundHalfEven(seconds * 100) / 100) +
+               " s: " + why;
+}
+
+void FileWaveInput::setGainDb(double gainDb) {
+  gain_ = std::pow(10.0, gainDb / 20.0);
 }
 
 bool FileWaveInput::finished() const {
@@ -113,6 +131,7 @@ int FileWaveInput::open(int deviceIndex, const WaveFormat& format) {
   samplesServed_ = 0;
   tailSamples_ = static_cast<size_t>(std::llround(tailSeconds_ * format.samplesPerSec));
   tailServed_ = 0;
+  readError_.clear();
   decoder_ = std::move(decoder);
   open_ = true;
   return kWaveOk;
@@ -137,6 +156,10 @@ bool FileWaveInput::refill() {
   }
 
   const sf_count_t read = sf_readf_float(d.file, frames_.data(), kChunkFrames);
+  if (read > 0) d.framesRead += read;
+  // A short read is the end of the file, or a fault the decoder reports; what came before the
+  // fault still plays.
+  if (read < kChunkFrames && sf_error(d.file) != SF_ERR_NO_ERROR) breakOff(sf_strerror(d.file));
   if (read <= 0) {
     d.inputDone = true;
     return true;
@@ -164,8 +187,8 @@ bool FileWaveInput::refill() {
                                             &used, pending_.data() + before, room, &produced);
     pending_.resize(before + produced);
     if (error) {
-      fail(std::string("resampler: ") + error);
-      d.inputDone = d.drained = true;
+      breakOff(std::string("resampler: ") + error);
+      d.drained = true;
       return !pending_.empty();
     }
     consumed += used;

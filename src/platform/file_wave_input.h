@@ -37,6 +37,12 @@ class FileWaveInput : public WaveInput {
   // Why the file cannot be played ("cannot read FILE: <reason>"); empty when it can. open()
   // refuses with kWaveErrorUnspecified, and errorText() of that code gives this sentence.
   const std::string& loadError() const { return loadError_; }
+  // Why the recording broke off before its end (the file cannot be decoded further, or the
+  // resampler failed), naming the file and the time; empty while it plays or played to its end.
+  // What came before the fault is played, then the recording ends as a truncated one would.
+  const std::string& readError() const { return readError_; }
+  // Scales every block filled from now on.
+  void setGainDb(double gainDb);
   // Length of the recording.
   double durationSeconds() const { return durationSeconds_; }
   // Samples handed out in finished blocks since the last open(), zero padding included.
@@ -65,9 +71,12 @@ class FileWaveInput : public WaveInput {
   // Reads the next stretch of the file into `pending_`; false when nothing more comes.
   bool refill();
   void fail(const std::string& reason);
+  // The recording breaks off here: it ends after what has been read so far.
+  void breakOff(const std::string& reason);
 
   std::string path_;
   std::string loadError_;
+  std::string readError_;
   double gain_ = 1.0;
   double durationSeconds_ = 0;
   std::unique_ptr<Decoder> decoder_;

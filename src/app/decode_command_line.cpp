@@ -1,0 +1,306 @@
+#include "app/decode_command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/numbers.h"
+
+namespace sv {
+
+namespace {
+
+using CommandSet = unsigned;
+constexpr CommandSet Bit(Command command) {
+  return 1u << static_cast<unsigned>(command);
+}
+
+enum class ValueKind {
+  None,    // a switch
+  Whole,   // a whole number in [min, max]
+  Number,  // a decimal number in [min, max]
+  Gain,    // a decimal number in [min, max] or "auto"
+  Text,    // a file name
+};
+
+// An option's value once it has been read.
+struct Value {
+  double number = 0;
+  bool automatic = false;
+  std::string text;
+};
+
+// One row per option. A row with `selects` set chooses the command; the others belong to the
+// commands in `commands`.
+struct OptionSpec {
+  std::string_view name;
+  ValueKind kind;
+  std::string_view valueName;  // as the usage shows it
+  double min = 0, max = 0;
+  std::string_view help;
+  std::string_view windowValue;  // the control's value in the window, for the usage
+  std::optional<Command> selects;
+  CommandSet commands = 0;
+  void (*set)(const Value&, CommandLine&);
+};
+
+
+constexpr size_t kUsageWidth = 100;
+constexpr CommandSet kDecode = Bit(Command::Decode);
+
+DecodeSettings& Controls(CommandLine& line) {
+  return line.decode.options.controls;
+}
+
+// clang-format off
+const OptionSpec kOptions[] = {
+    {"--decode", ValueKind::Text, "FILE", 0, 0,
+     "decode the CW in a recording (WAV, FLAC, OGG) and print the text", {}, Command::Decode, 0,
+     [](const Value& v, CommandLine& line) { line.decode.file = v.text; }},
+    {"--help", ValueKind::None, "", 0, 0, "show this text", {}, Command::Help, 0,
+     [](const Value&, CommandLine&) {}},
+
+    {"--alt", ValueKind::None, "", 0, 0,
+     "use the \"Alt Decode Setup\" presets (128 samples at 11025 Hz)", {}, {}, kDecode,
+     [](const Value&, CommandLine& line) { line.decode.options.altSetup = true; }},
+    {"--dict", ValueKind::Text, "FILE", 0, 0, "dictionary file", "dict.txt in the working folder",
+     {}, kDecode,
+     [](const Value& v, CommandLine& line) { line.decode.options.dictionaryPath = v.text; }},
+    {"--gain", ValueKind::Gain, "DB|auto", -kGainLimitDb, kGainLimitDb,
+     "scale the recording by DB decibels; auto: put the keyed tone where the threshold line "
+     "expects a clean signal and print the gain chosen", "0", {}, kDecode,
+     [](const Value& v, CommandLine& line) {
+       line.decode.options.autoGain = v.automatic;
+       line.decode.gainDb = v.automatic ? 0 : v.number;
+     }},
+    {"--output", ValueKind::Text, "FILE", 0, 0,
+     "write the text to FILE (replaced whole, never left half-written) instead of standard "
+     "output", {}, {}, kDecode,
+     [](const Value& v, CommandLine& line) { line.decode.outputPath = v.text; }},
+
+    {"--space", ValueKind::Whole, "N", 0, 90,
+     "word gap: the \"S p a c e\" slider; a word ends after N / 10 dots of silence", "30", {},
+     kDecode, [](const Value& v, CommandLine& line) {
+       Controls(line).space = static_cast<int>(v.number);
+     }},
+    {"--threshold", ValueKind::Whole, "N", 0, 1000,
+     "the red threshold line, in plot units from the top", "880", {}, kDecode,
+     [](const Value& v, CommandLine& line) {
+       Controls(line).threshold = static_cast<int>(v.number);
+     }},
+    {"--agc", ValueKind::None, "", 0, 0, "AGC on: the detector moves the threshold line", "off",
+     {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).agc = true; }},
+    {"--lock-freq", ValueKind::Number, "HZ", kLowestLockHz, kHighestLockHz,
+     "tune the detector to a tone of HZ and lock the frequency (Lock Freq, wide)",
+     "unlocked, following the strongest tone", {}, kDecode,
+     [](const Value& v, CommandLine& line) {
+       Controls(line).lockFreq = FrequencyLock{v.number, false};
+     }},
+    {"--lock-freq-narrow", ValueKind::Number, "HZ", kLowestLockHz, kHighestLockHz,
+     "the same with the narrow lock, which latches the detector to one bin",
+     "unlocked", {}, kDecode,
+     [](const Value& v, CommandLine& line) {
+       Controls(line).lockFreq = FrequencyLock{v.number, true};
+     }},
+    {"--filter", ValueKind::None, "", 0, 0, "Filter on: detector passband +-5 Hz, not +-100 Hz",
+     "off", {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).filter = true; }},
+    {"--lock-speed", ValueKind::Number, "WPM", kSlowestLockWpm, kFastestLockWpm,
+     "set the speed to WPM words per minute and lock it (Lock Speed)",
+     "unlocked, following the sender", {}, kDecode,
+     [](const Value& v, CommandLine& line) { Controls(line).lockSpeedWpm = v.number; }},
+    {"--separate", ValueKind::None, "", 0, 0,
+     "check \"Seperate\": end a word as soon as it is a dictionary word", "unchecked", {}, kDecode,
+     [](const Value&, CommandLine& line) { Controls(line).separate = true; }},
+    {"--no-gather", ValueKind::None, "", 0, 0,
+     "uncheck \"Gather\": no repairs, no joining of fragments into dictionary words", "checked",
+     {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).noGather = true; }},
+};
+// clang-format on
+
+const OptionSpec* Find(std::string_view name) {
+  for (const OptionSpec& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+std::string CommandFlag(Command command) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.selects == command) {
+      std::string flag(option.name);
+      if (!option.valueName.empty()) flag += " " + std::string(option.valueName);
+      return flag;
+    }
+  }
+  return {};
+}
+
+// The whole text must be a finite decimal number: "50x", "", "1e3", "nan" and "inf" are not.
+std::optional<double> DecimalNumber(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::string RangeText(const OptionSpec& option) {
+  return NumberText(option.min) + " to " + NumberText(option.max);
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// Reads the value of `option` from `text`; returns an error, empty when it was understood.
+std::string ReadValue(const OptionSpec& option, const std::string& text, Value& value) {
+  const std::string name(option.name);
+  switch (option.kind) {
+    case ValueKind::None:
+      return {};
+    case ValueKind::Text:
+      if (text.empty()) return name + " needs a file name";
+      value.text = text;
+      return {};
+    case ValueKind::Gain:
+      if (text == "auto") {
+        value.automatic = true;
+        return {};
+      }
+      [[fallthrough]];
+    case ValueKind::Whole:
+    case ValueKind::Number: {
+      const std::optional<double> number = DecimalNumber(text);
+      const bool whole = option.kind == ValueKind::Whole;
+      if (number && *number >= option.min && *number <= option.max &&
+          (!whole || *number == std::floor(*number))) {
+        value.number = *number;
+        return {};
+      }
+      std::string wanted = whole ? "a whole number from " : "a number from ";
+      wanted += RangeText(option);
+      if (option.kind == ValueKind::Gain) wanted = "a number of decibels from " +
+                                                   RangeText(option) + " or 'auto'";
+      return name + " takes " + wanted + ", not " + Quoted(text);
+    }
+  }
+  return {};
+}
+
+// Appends `head`, then `text` in a column from `indent` on, wrapped at kUsageWidth.
+void WriteEntry(std::string& out, const std::string& head, std::string_view text,
+                size_t indent) {
+  out += head;
+  size_t column = head.size();
+  if (column + 1 > indent) {
+    out += "\n";
+    column = 0;
+  }
+  bool lineStart = true;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    if (!lineStart && column + 1 + word.size() > kUsageWidth) {
+      out += "\n";
+      column = 0;
+      lineStart = true;
+    }
+    if (lineStart) {
+      out += std::string(indent - column, ' ');
+      column = indent;
+    } else {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    lineStart = false;
+  }
+  out += "\n";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::vector<const OptionSpec*> given;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const OptionSpec* option = Find(arg);
+    if (!option) {
+      line.error = arg.rfind('-', 0) == 0 ? "unknown option " + Quoted(arg)
+                                          : "unexpected argument " + Quoted(arg);
+      return line;
+    }
+    if (option->selects == Command::Help) {
+      line = CommandLine{};
+      line.command = Command::Help;
+      return line;
+    }
+    Value value;
+    if (option->kind != ValueKind::None) {
+      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
+        line.error = arg + " needs a value (" + std::string(option->valueName) + ")";
+        return line;
+      }
+      line.error = ReadValue(*option, args[++i], value);
+      if (!line.error.empty()) return line;
+    }
+    if (option->selects) {
+      if (line.command != Command::Window && line.command != *option->selects) {
+        line.error = CommandFlag(line.command) + " and " + arg + " cannot be combined";
+        return line;
+      }
+      line.command = *option->selects;
+    } else {
+      given.push_back(option);
+    }
+    option->set(value, line);
+  }
+  for (const OptionSpec* option : given) {
+    if (option->commands & Bit(line.command)) continue;
+    std::string needs;
+    for (const OptionSpec& command : kOptions) {
+      if (command.selects && (option->commands & Bit(*command.selects))) {
+        needs = CommandFlag(*command.selects);
+        break;
+      }
+    }
+    line.error = std::string(option->name) + " needs " + needs;
+    return line;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  std::string usage;
+  WriteEntry(usage, "usage: sonavista", "open the window", 32);
+  for (const OptionSpec& option : kOptions) {
+    if (!option.selects) continue;
+    std::string synopsis = "       sonavista " + CommandFlag(*option.selects);
+    if (option.selects == Command::Decode) synopsis += " [options]";
+    WriteEntry(usage, synopsis, option.help, 32);
+  }
+  usage += "options of --decode; the controls are set as on the window once \"Decode CW\" has "
+           "settled:\n";
+  for (const OptionSpec& option : kOptions) {
+    if (option.selects) continue;
+    std::string flag = "  " + std::string(option.name);
+    if (!option.valueName.empty()) flag += " " + std::string(option.valueName);
+    std::string help(option.help);
+    std::string notes;
+    if (option.kind == ValueKind::Whole || option.kind == ValueKind::Number ||
+        option.kind == ValueKind::Gain)
+      notes = NumberText(option.min) + ".." + NumberText(option.max);
+    if (!option.windowValue.empty())
+      notes += (notes.empty() ? "default: " : ", default: ") + std::string(option.windowValue);
+    if (!notes.empty()) help += " (" + notes + ")";
+    WriteEntry(usage, flag, help, 26);
+  }
+  return usage;
+}
+
+}  // namespace sv

@@ -1,0 +1,41 @@
+// The program's command line: which command to run and with what, or why the arguments make no
+// sense. A pure function of the argument list, so it can be tested and fuzzed on its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/headless_runner.h"
+
+namespace sv {
+
+enum class Command {
+  Window,  // no arguments: the desktop window
+  Help,    // print the usage
+  Decode,  // decode a recording without a window
+};
+
+struct DecodeRequest {
+  std::string file;
+  std::string outputPath;  // empty: the text goes to standard output
+  double gainDb = 0;       // unless options.autoGain
+  HeadlessOptions options;
+};
+
+struct CommandLine {
+  Command command = Command::Window;
+  DecodeRequest decode;
+  // Why the arguments were refused, in one line; empty when they were understood.
+  std::string error;
+};
+
+// Reads the arguments (without the program name). Every option takes its value from the next
+// argument; an argument that starts with "--" is never taken as a value. An option given twice
+// keeps its last value. Numbers are plain decimals (an optional sign, digits, a decimal point)
+// and must lie in the option's range; "50x", "nan" and "inf" are refused.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text: commands, then every option with its range and the window's value.
+std::string UsageText();
+
+}  // namespace sv
