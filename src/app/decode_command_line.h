@@ -20,6 +20,7 @@ struct DecodeRequest {
   std::string outputPath;  // empty: the text goes to standard output
   double gainDb = 0;       // unless options.autoGain
   HeadlessOptions options;
+  bool operator==(const DecodeRequest&) const = default;
 };
 
 struct CommandLine {
@@ -27,6 +28,7 @@ struct CommandLine {
   DecodeRequest decode;
   // Why the arguments were refused, in one line; empty when they were understood.
   std::string error;
+  bool operator==(const CommandLine&) const = default;
 };
 
 // Reads the arguments (without the program name). Every option takes its value from the next

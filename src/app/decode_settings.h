@@ -20,6 +20,7 @@ constexpr double kFastestLockWpm = 50;
 struct FrequencyLock {
   double hz = 0;        // tone at the centre of the detector passband
   bool narrow = false;  // narrow lock: the detector latches one bin
+  bool operator==(const FrequencyLock&) const = default;
 };
 
 // Unset values leave the control as decode mode puts it.
@@ -32,6 +33,7 @@ struct DecodeSettings {
   std::optional<double> lockSpeedWpm;
   bool separate = false;  // the "Seperate" box checked
   bool noGather = false;  // the "Gather" box unchecked
+  bool operator==(const DecodeSettings&) const = default;
 };
 
 // Sets the controls in `settings` on a window in decode mode. The speed has no control of its

@@ -31,6 +31,7 @@ struct HeadlessOptions {
   bool autoGain = false;
   // Set once decode mode has settled, before the first block is decoded.
   DecodeSettings controls;
+  bool operator==(const HeadlessOptions&) const = default;
 };
 
 // The gain limit of --gain, in dB either way.

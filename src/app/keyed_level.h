@@ -26,8 +26,12 @@ struct LevelProbe {
 std::optional<double> KeyDownLevelDb(WaveInput& input, const std::function<bool()>& finished,
                                      const LevelProbe& probe);
 
-// How far above the threshold line key-down sits on a clean signal, in dB.
-constexpr double kKeyDownAboveLineDb = 10;
+// How far above the threshold line key-down is put, in dB. The mark ends only 0.26 dB below the
+// line (at 1.03 x its plot y) and the noise rises with the tone, so the margin is a trade: at
+// 3 dB and less the blocks a mark only partly fills miss the line even on a clean signal, at
+// 9 dB and more the noise of a signal 10 dB above it in 500 Hz crosses it. 7 dB decoded clean
+// clips without an error with both presets, and made the fewest errors at +10 dB SNR.
+constexpr double kKeyDownAboveLineDb = 7;
 
 // The gain (dB) that lifts `keyDownDb` to kKeyDownAboveLineDb above a line at `lineDb`, within
 // +-limitDb; nullopt when the recording holds no tone at all.

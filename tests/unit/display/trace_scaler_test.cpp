@@ -251,5 +251,24 @@ TEST_F(TraceScalerTest, BinsBeyondTheArraysAreVisitedWithoutWritingOutsideThem) 
   EXPECT_DOUBLE_EQ(points.Trace1X[8193], 1000.0 * static_cast<float>(8193.0 / 16384 * 48000) / 1e9);
 }
 
+TEST_F(TraceScalerTest, TheLevelForAPlotHeightIsDrawnAtThatHeight) {
+  // Decode mode's scales, the analyzer's, and y beyond the plot on both sides.
+  const struct {
+    float refLevel, dbPerDiv;
+    double y;
+  } cases[] = {{0, 5, 880}, {-10, 5, 906.4}, {0, 10, 0}, {20, 2, 125}, {0, 5, -30}, {0, 5, 990}};
+  setRange("0", "3200");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    level.RefLevel = c.refLevel;
+    level.DbPerDiv = c.dbPerDiv;
+    spectrum.Trace1[3] = TraceLevelAtPlotY(c.y, level);
+    log.forget();
+    scaler.ScaleTraces(3);
+    ASSERT_EQ(log.seen.size(), 4u);
+    EXPECT_NEAR(log.seen[3].binY, c.y, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace sv

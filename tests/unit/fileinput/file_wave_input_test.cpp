@@ -4,11 +4,13 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -210,6 +212,50 @@ TEST_F(FileWaveInputTest, ReopeningStartsAgainAtTheBeginning) {
   const std::vector<int16_t> second = RecordAll(input, 8000, 256, &blocks);
   EXPECT_EQ(first, second);
   EXPECT_EQ(first[4000], 16384);  // same rate: the samples pass unchanged
+}
+
+TEST_F(FileWaveInputTest, FaultInTheMiddleEndsTheRecordingThereAndIsReported) {
+  // Four seconds of a sine as FLAC, its second half overwritten with zeros.
+  const std::string whole = writeFile("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1,
+                                      4 * 48000, [](int i, int) {
+                                        return 0.5 * std::sin(2 * kPi * 700 * i / 48000);
+                                      });
+  std::ifstream in(whole, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end(), '\0');
+  const std::string broken = (dir_ / "broken.flac").string();
+  std::ofstream(broken, std::ios::binary) << bytes;
+
+  for (const uint32_t rate : {48000u, 11025u}) {
+    SCOPED_TRACE(rate);
+    FileWaveInput intact(whole);
+    int blocks = 0;
+    const std::vector<int16_t> all = RecordAll(intact, rate, 256, &blocks);
+    EXPECT_EQ(intact.readError(), "");
+
+    FileWaveInput input(broken);
+    ASSERT_EQ(input.loadError(), "");
+    const std::vector<int16_t> cut = RecordAll(input, rate, 256, &blocks);
+    EXPECT_TRUE(input.finished());
+    const std::string prefix = "reading " + broken + " failed after ";
+    ASSERT_EQ(input.readError().rfind(prefix, 0), 0u) << input.readError();
+    EXPECT_NE(input.readError().find(" s: flac decoder lost sync"), std::string::npos)
+        << input.readError();
+    // Everything up to the fault plays as from the intact file, nothing after it.
+    ASSERT_GT(cut.size(), all.size() / 4);
+    ASSERT_LT(cut.size(), all.size() * 3 / 4);
+    const size_t played = cut.size() - 1024;  // the resampler's tail and the last block's padding
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(played),
+                           all.begin()));
+
+    // Playing again starts afresh and meets the fault again.
+    ASSERT_EQ(input.close(), kWaveOk);
+    ASSERT_EQ(input.open(-1, Format(rate)), kWaveOk);
+    EXPECT_EQ(input.readError(), "");
+    ASSERT_EQ(input.close(), kWaveOk);
+    EXPECT_EQ(RecordAll(input, rate, 256, &blocks), cut);
+    EXPECT_NE(input.readError(), "");
+  }
 }
 
 TEST_F(FileWaveInputTest, UnreadableFileIsReportedAndRefused) {
