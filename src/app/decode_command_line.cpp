@@ -31,20 +31,19 @@ struct Value {
   std::string text;
 };
 
-// One row per option. A row with `selects` set chooses the command; the others belong to the
-// commands in `commands`.
+// One row per option: adding an option or a command is adding a row. A row with `selects`
+// chooses the command; the others belong to the commands in `commands`.
 struct OptionSpec {
   std::string_view name;
-  ValueKind kind;
+  ValueKind kind = ValueKind::None;
   std::string_view valueName;  // as the usage shows it
   double min = 0, max = 0;
   std::string_view help;
   std::string_view windowValue;  // the control's value in the window, for the usage
   std::optional<Command> selects;
   CommandSet commands = 0;
-  void (*set)(const Value&, CommandLine&);
+  void (*set)(const Value&, CommandLine&) = nullptr;
 };
-
 
 constexpr size_t kUsageWidth = 100;
 constexpr CommandSet kDecode = Bit(Command::Decode);
@@ -53,70 +52,138 @@ DecodeSettings& Controls(CommandLine& line) {
   return line.decode.options.controls;
 }
 
-// clang-format off
+// Each row names only the fields it uses; GCC 12 warns about the others although they have their
+// defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const OptionSpec kOptions[] = {
-    {"--decode", ValueKind::Text, "FILE", 0, 0,
-     "decode the CW in a recording (WAV, FLAC, OGG) and print the text", {}, Command::Decode, 0,
-     [](const Value& v, CommandLine& line) { line.decode.file = v.text; }},
-    {"--help", ValueKind::None, "", 0, 0, "show this text", {}, Command::Help, 0,
-     [](const Value&, CommandLine&) {}},
+    // Commands.
+    {.name = "--decode",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "decode the CW in a recording (WAV, FLAC, OGG) and print the text",
+     .selects = Command::Decode,
+     .set = [](const Value& v, CommandLine& line) { line.decode.file = v.text; }},
+    {.name = "--help",
+     .kind = ValueKind::None,
+     .help = "show this text",
+     .selects = Command::Help,
+     .set = [](const Value&, CommandLine&) {}},
 
-    {"--alt", ValueKind::None, "", 0, 0,
-     "use the \"Alt Decode Setup\" presets (128 samples at 11025 Hz)", {}, {}, kDecode,
-     [](const Value&, CommandLine& line) { line.decode.options.altSetup = true; }},
-    {"--dict", ValueKind::Text, "FILE", 0, 0, "dictionary file", "dict.txt in the working folder",
-     {}, kDecode,
-     [](const Value& v, CommandLine& line) { line.decode.options.dictionaryPath = v.text; }},
-    {"--gain", ValueKind::Gain, "DB|auto", -kGainLimitDb, kGainLimitDb,
-     "scale the recording by DB decibels; auto: put the keyed tone where the threshold line "
-     "expects a clean signal and print the gain chosen", "0", {}, kDecode,
-     [](const Value& v, CommandLine& line) {
-       line.decode.options.autoGain = v.automatic;
-       line.decode.gainDb = v.automatic ? 0 : v.number;
-     }},
-    {"--output", ValueKind::Text, "FILE", 0, 0,
-     "write the text to FILE (replaced whole, never left half-written) instead of standard "
-     "output", {}, {}, kDecode,
-     [](const Value& v, CommandLine& line) { line.decode.outputPath = v.text; }},
+    // How the recording is read and where the text goes.
+    {.name = "--alt",
+     .kind = ValueKind::None,
+     .help = "use the \"Alt Decode Setup\" presets (128 samples at 11025 Hz)",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { line.decode.options.altSetup = true; }},
+    {.name = "--dict",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "dictionary file",
+     .windowValue = "dict.txt in the working folder",
+     .commands = kDecode,
+     .set = [](const Value& v, CommandLine& line) { line.decode.options.dictionaryPath = v.text; }},
+    {.name = "--gain",
+     .kind = ValueKind::Gain,
+     .valueName = "DB|auto",
+     .min = -kGainLimitDb,
+     .max = kGainLimitDb,
+     .help = "scale the recording by DB decibels; auto: measure the keyed tone, put it where the "
+             "threshold line expects a clean signal and say which gain that took",
+     .windowValue = "0",
+     .commands = kDecode,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.decode.options.autoGain = v.automatic;
+           line.decode.gainDb = v.automatic ? 0 : v.number;
+         }},
+    {.name = "--output",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "write the text to FILE instead of standard output; FILE is replaced whole or not "
+             "at all",
+     .commands = kDecode,
+     .set = [](const Value& v, CommandLine& line) { line.decode.outputPath = v.text; }},
 
-    {"--space", ValueKind::Whole, "N", 0, 90,
-     "word gap: the \"S p a c e\" slider; a word ends after N / 10 dots of silence", "30", {},
-     kDecode, [](const Value& v, CommandLine& line) {
-       Controls(line).space = static_cast<int>(v.number);
-     }},
-    {"--threshold", ValueKind::Whole, "N", 0, 1000,
-     "the red threshold line, in plot units from the top", "880", {}, kDecode,
-     [](const Value& v, CommandLine& line) {
-       Controls(line).threshold = static_cast<int>(v.number);
-     }},
-    {"--agc", ValueKind::None, "", 0, 0, "AGC on: the detector moves the threshold line", "off",
-     {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).agc = true; }},
-    {"--lock-freq", ValueKind::Number, "HZ", kLowestLockHz, kHighestLockHz,
-     "tune the detector to a tone of HZ and lock the frequency (Lock Freq, wide)",
-     "unlocked, following the strongest tone", {}, kDecode,
-     [](const Value& v, CommandLine& line) {
-       Controls(line).lockFreq = FrequencyLock{v.number, false};
-     }},
-    {"--lock-freq-narrow", ValueKind::Number, "HZ", kLowestLockHz, kHighestLockHz,
-     "the same with the narrow lock, which latches the detector to one bin",
-     "unlocked", {}, kDecode,
-     [](const Value& v, CommandLine& line) {
-       Controls(line).lockFreq = FrequencyLock{v.number, true};
-     }},
-    {"--filter", ValueKind::None, "", 0, 0, "Filter on: detector passband +-5 Hz, not +-100 Hz",
-     "off", {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).filter = true; }},
-    {"--lock-speed", ValueKind::Number, "WPM", kSlowestLockWpm, kFastestLockWpm,
-     "set the speed to WPM words per minute and lock it (Lock Speed)",
-     "unlocked, following the sender", {}, kDecode,
-     [](const Value& v, CommandLine& line) { Controls(line).lockSpeedWpm = v.number; }},
-    {"--separate", ValueKind::None, "", 0, 0,
-     "check \"Seperate\": end a word as soon as it is a dictionary word", "unchecked", {}, kDecode,
-     [](const Value&, CommandLine& line) { Controls(line).separate = true; }},
-    {"--no-gather", ValueKind::None, "", 0, 0,
-     "uncheck \"Gather\": no repairs, no joining of fragments into dictionary words", "checked",
-     {}, kDecode, [](const Value&, CommandLine& line) { Controls(line).noGather = true; }},
+    // The decode-mode controls.
+    {.name = "--space",
+     .kind = ValueKind::Whole,
+     .valueName = "N",
+     .min = 0,
+     .max = 90,
+     .help = "word gap, the \"S p a c e\" slider: a word ends after N / 10 dots of silence",
+     .windowValue = "30",
+     .commands = kDecode,
+     .set = [](const Value& v, CommandLine& line) { Controls(line).space = int(v.number); }},
+    {.name = "--threshold",
+     .kind = ValueKind::Whole,
+     .valueName = "N",
+     .min = 0,
+     .max = 1000,
+     .help = "the red threshold line, in plot units from the top",
+     .windowValue = "880",
+     .commands = kDecode,
+     .set = [](const Value& v, CommandLine& line) { Controls(line).threshold = int(v.number); }},
+    {.name = "--agc",
+     .kind = ValueKind::None,
+     .help = "AGC on: the detector moves the threshold line itself",
+     .windowValue = "off",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { Controls(line).agc = true; }},
+    {.name = "--lock-freq",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = kLowestLockHz,
+     .max = kHighestLockHz,
+     .help =
+         "tune the detector to a tone of HZ and lock it there, as a left click on Lock Freq does",
+     .windowValue = "unlocked, following the strongest tone",
+     .commands = kDecode,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           Controls(line).lockFreq = FrequencyLock{v.number, false};
+         }},
+    {.name = "--lock-freq-narrow",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = kLowestLockHz,
+     .max = kHighestLockHz,
+     .help = "the same as a right click: the narrow lock, which latches the detector to one bin",
+     .windowValue = "unlocked",
+     .commands = kDecode,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           Controls(line).lockFreq = FrequencyLock{v.number, true};
+         }},
+    {.name = "--filter",
+     .kind = ValueKind::None,
+     .help = "Filter on: the detector listens to +-5 Hz around the centre, not +-100 Hz",
+     .windowValue = "off",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { Controls(line).filter = true; }},
+    {.name = "--lock-speed",
+     .kind = ValueKind::Number,
+     .valueName = "WPM",
+     .min = kSlowestLockWpm,
+     .max = kFastestLockWpm,
+     .help = "set the speed to WPM words per minute and hold it there, as Lock Speed does",
+     .windowValue = "unlocked, following the sender",
+     .commands = kDecode,
+     .set = [](const Value& v, CommandLine& line) { Controls(line).lockSpeedWpm = v.number; }},
+    {.name = "--separate",
+     .kind = ValueKind::None,
+     .help = "check \"Seperate\": end a word as soon as it spells a dictionary word",
+     .windowValue = "unchecked",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { Controls(line).separate = true; }},
+    {.name = "--no-gather",
+     .kind = ValueKind::None,
+     .help = "uncheck \"Gather\": no repairs, no joining of fragments into dictionary words",
+     .windowValue = "checked",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { Controls(line).noGather = true; }},
 };
-// clang-format on
+#pragma GCC diagnostic pop
 
 const OptionSpec* Find(std::string_view name) {
   for (const OptionSpec& option : kOptions)
@@ -150,8 +217,13 @@ std::string RangeText(const OptionSpec& option) {
   return NumberText(option.min) + " to " + NumberText(option.max);
 }
 
+// An argument quoted in a message, which must stay one short line whatever was typed.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  constexpr size_t kLongest = 60;
+  std::string quoted = "'";
+  for (const char c : text.substr(0, kLongest))
+    quoted += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  return quoted + (text.size() > kLongest ? "...'" : "'");
 }
 
 // Reads the value of `option` from `text`; returns an error, empty when it was understood.
@@ -181,8 +253,8 @@ std::string ReadValue(const OptionSpec& option, const std::string& text, Value& 
       }
       std::string wanted = whole ? "a whole number from " : "a number from ";
       wanted += RangeText(option);
-      if (option.kind == ValueKind::Gain) wanted = "a number of decibels from " +
-                                                   RangeText(option) + " or 'auto'";
+      if (option.kind == ValueKind::Gain)
+        wanted = "a number of decibels from " + RangeText(option) + " or 'auto'";
       return name + " takes " + wanted + ", not " + Quoted(text);
     }
   }
@@ -190,8 +262,7 @@ std::string ReadValue(const OptionSpec& option, const std::string& text, Value& 
 }
 
 // Appends `head`, then `text` in a column from `indent` on, wrapped at kUsageWidth.
-void WriteEntry(std::string& out, const std::string& head, std::string_view text,
-                size_t indent) {
+void WriteEntry(std::string& out, const std::string& head, std::string_view text, size_t indent) {
   out += head;
   size_t column = head.size();
   if (column + 1 > indent) {
@@ -284,8 +355,9 @@ std::string UsageText() {
     if (option.selects == Command::Decode) synopsis += " [options]";
     WriteEntry(usage, synopsis, option.help, 32);
   }
-  usage += "options of --decode; the controls are set as on the window once \"Decode CW\" has "
-           "settled:\n";
+  usage +=
+      "options of --decode; the controls are set as on the window once \"Decode CW\" has "
+      "settled:\n";
   for (const OptionSpec& option : kOptions) {
     if (option.selects) continue;
     std::string flag = "  " + std::string(option.name);

@@ -173,8 +173,8 @@ void ChooseGain(SpecDisplay& display, HeadlessSource& source, const DecodeSettin
   display.capture.StopCapture();
   const std::optional<double> keyDown =
       KeyDownLevelDb(source.input, source.finished, ProbeFor(display, controls));
-  const double line = TraceLevelAtPlotY(controls.threshold.value_or(display.form.Thresh.value()),
-                                        display.levels);
+  const double line =
+      TraceLevelAtPlotY(controls.threshold.value_or(display.form.Thresh.value()), display.levels);
   const std::optional<double> gain =
       keyDown ? AutoGainDb(*keyDown, line, kGainLimitDb) : std::nullopt;
   if (gain) {

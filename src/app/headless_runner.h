@@ -18,7 +18,7 @@ struct HeadlessSource {
   std::function<bool()> finished;
   // Length of the recording in seconds, for the progress bar.
   double durationSeconds = 0;
-  // Scales the recording by a gain in dB from the next opening of the input on (--gain auto).
+  // Scales every block the input fills from now on by a gain in dB (--gain auto).
   std::function<void(double)> setGainDb;
 };
 

@@ -73,8 +73,8 @@ void FileWaveInput::breakOff(const std::string& reason) {
   std::string why = reason;
   // libsndfile starts its sentences with "Error : ".
   if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
-  readError_ = "reading " + path_ + " failed after " + NumberText(RoundHalfEven(seconds * 100) / 100) +
-               " s: " + why;
+  readError_ = "reading " + path_ + " failed after " +
+               NumberText(RoundHalfEven(seconds * 100) / 100) + " s: " + why;
 }
 
 void FileWaveInput::setGainDb(double gainDb) {

@@ -88,7 +88,7 @@ class FileWaveInput : public WaveInput {
   size_t fileSamplesServed_ = 0;  // of totalSamples_, handed out
   size_t samplesServed_ = 0;
   double tailSeconds_ = 0;
-  size_t tailSamples_ = 0;        // silence after the file at the open rate
+  size_t tailSamples_ = 0;  // silence after the file at the open rate
   size_t tailServed_ = 0;
 
   std::vector<float> frames_;   // interleaved frames read from the file

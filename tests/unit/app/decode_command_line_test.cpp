@@ -47,10 +47,12 @@ TEST(DecodeCommandLine, ReadsEachOptionIntoTheRequest) {
       {{"--decode", "a.wav", "--threshold", "1000"},
        Decode([](auto& r) { r.options.controls.threshold = 1000; })},
       {{"--decode", "a.wav", "--agc"}, Decode([](auto& r) { r.options.controls.agc = true; })},
-      {{"--decode", "a.wav", "--lock-freq", "150"},
-       Decode([](auto& r) { r.options.controls.lockFreq = FrequencyLock{150, false}; })},
-      {{"--decode", "a.wav", "--lock-freq-narrow", "2250"},
-       Decode([](auto& r) { r.options.controls.lockFreq = FrequencyLock{2250, true}; })},
+      {{"--decode", "a.wav", "--lock-freq", "150"}, Decode([](auto& r) {
+         r.options.controls.lockFreq = FrequencyLock{150, false};
+       })},
+      {{"--decode", "a.wav", "--lock-freq-narrow", "2250"}, Decode([](auto& r) {
+         r.options.controls.lockFreq = FrequencyLock{2250, true};
+       })},
       {{"--decode", "a.wav", "--filter"},
        Decode([](auto& r) { r.options.controls.filter = true; })},
       {{"--decode", "a.wav", "--lock-speed", "22.5"},
@@ -67,17 +69,22 @@ TEST(DecodeCommandLine, ReadsEachOptionIntoTheRequest) {
       {{"--decode", "a.wav", "--gain", "3", "--gain", "auto"},
        Decode([](auto& r) { r.options.autoGain = true; })},
       {{"--decode", "a.wav", "--lock-freq", "700", "--lock-freq-narrow", "800"},
-       Decode([](auto& r) { r.options.controls.lockFreq = FrequencyLock{800, true}; })},
+       Decode([](auto& r) {
+         r.options.controls.lockFreq = FrequencyLock{800, true};
+       })},
       {{"--decode", "a.wav", "--lock-freq-narrow", "800", "--lock-freq", "700"},
-       Decode([](auto& r) { r.options.controls.lockFreq = FrequencyLock{700, false}; })},
+       Decode([](auto& r) {
+         r.options.controls.lockFreq = FrequencyLock{700, false};
+       })},
       {{"--decode", "a.wav", "--agc", "--agc", "--filter", "--filter"}, Decode([](auto& r) {
          r.options.controls.agc = true;
          r.options.controls.filter = true;
        })},
       // Everything at once, in any order.
-      {{"--space", "50", "--gain", "auto", "--decode", "a.wav", "--threshold", "700", "--agc",
-        "--lock-freq", "650", "--filter", "--lock-speed", "25", "--separate", "--no-gather",
-        "--alt", "--output", "o.txt", "--dict", "d.txt"},
+      {{"--space",      "50",     "--gain",     "auto",        "--decode", "a.wav",
+        "--threshold",  "700",    "--agc",      "--lock-freq", "650",      "--filter",
+        "--lock-speed", "25",     "--separate", "--no-gather", "--alt",    "--output",
+        "o.txt",        "--dict", "d.txt"},
        Decode([](auto& r) {
          r.outputPath = "o.txt";
          r.options.altSetup = true;
@@ -107,7 +114,7 @@ TEST(DecodeCommandLine, HelpWinsOverEverythingBeforeIt) {
 TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
   const struct {
     std::vector<std::string> args;
-    const char* error;
+    std::string error;
   } cases[] = {
       {{"--decode"}, "--decode needs a value (FILE)"},
       {{"--decode", ""}, "--decode needs a file name"},
@@ -117,8 +124,10 @@ TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--decode", "a.wav", "--output"}, "--output needs a value (FILE)"},
       {{"--decode", "a.wav", "--space", "50x"},
        "--space takes a whole number from 0 to 90, not '50x'"},
-      {{"--decode", "a.wav", "--space", "91"}, "--space takes a whole number from 0 to 90, not '91'"},
-      {{"--decode", "a.wav", "--space", "-1"}, "--space takes a whole number from 0 to 90, not '-1'"},
+      {{"--decode", "a.wav", "--space", "91"},
+       "--space takes a whole number from 0 to 90, not '91'"},
+      {{"--decode", "a.wav", "--space", "-1"},
+       "--space takes a whole number from 0 to 90, not '-1'"},
       {{"--decode", "a.wav", "--space", "50.5"},
        "--space takes a whole number from 0 to 90, not '50.5'"},
       {{"--decode", "a.wav", "--space", " 50"},
@@ -147,6 +156,11 @@ TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--decode", "a.wav", "b.wav"}, "unexpected argument 'b.wav'"},
       {{"--space", "50"}, "--space needs --decode FILE"},
       {{"--agc", "--no-gather"}, "--agc needs --decode FILE"},
+      // What was typed is shown on one short line.
+      {{"--decode", "a.wav", "--space", "5\n0\t"},
+       "--space takes a whole number from 0 to 90, not '5?0?'"},
+      {{"--decode", "a.wav", std::string(70, 'x')},
+       "unexpected argument '" + std::string(60, 'x') + "...'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));

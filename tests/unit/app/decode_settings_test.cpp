@@ -49,7 +49,7 @@ TEST(DecodeSettings, EachFlagSetsItsControlAndRunsItsHandler) {
       {{"--threshold", "700"},
        [](SettledRig& r) {
          EXPECT_EQ(r.form.Thresh.value(), 700);
-         EXPECT_TRUE(r.redLineAt(700));      // the line is redrawn where it now stands
+         EXPECT_TRUE(r.redLineAt(700));            // the line is redrawn where it now stands
          EXPECT_EQ(r.form.CenterF.value(), 1000);  // no retune, unlike a click on the plot
        }},
       {{"--agc"},
@@ -132,30 +132,38 @@ TEST(DecodeSettings, SwitchesEndInTheStateAskedForWhateverTheControlsHeld) {
     std::vector<std::string> flags;
     std::function<void(SettledRig&)> check;
   } cases[] = {
-      {"narrow lock made wide", [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Right); },
+      {"narrow lock made wide",
+       [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Right); },
        {"--lock-freq", "700"},
        [](SettledRig& r) {
          EXPECT_TRUE(r.app.flags.FreqLock);
          EXPECT_FALSE(r.app.flags.NarrowLock);
          EXPECT_EQ(r.form.Shape3.color(), kRed);
        }},
-      {"wide lock made narrow", [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Left); },
+      {"wide lock made narrow",
+       [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Left); },
        {"--lock-freq-narrow", "700"},
        [](SettledRig& r) {
          EXPECT_TRUE(r.app.flags.FreqLock);
          EXPECT_TRUE(r.app.flags.NarrowLock);
        }},
-      {"wide lock kept", [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Left); },
+      {"wide lock kept",
+       [](SettledRig& r) { r.form.Command8.mouseDown(MouseButton::Left); },
        {"--lock-freq", "700"},
        [](SettledRig& r) {
          EXPECT_TRUE(r.app.flags.FreqLock);
          EXPECT_FALSE(r.app.flags.NarrowLock);
        }},
-      {"AGC kept on", [](SettledRig& r) { r.form.Command11.click(); }, {"--agc"},
+      {"AGC kept on",
+       [](SettledRig& r) { r.form.Command11.click(); },
+       {"--agc"},
        [](SettledRig& r) { EXPECT_TRUE(r.app.flags.AgcOn); }},
-      {"filter kept on", [](SettledRig& r) { r.form.Command5.click(); }, {"--filter"},
+      {"filter kept on",
+       [](SettledRig& r) { r.form.Command5.click(); },
+       {"--filter"},
        [](SettledRig& r) { EXPECT_TRUE(r.app.flags.FilterOn); }},
-      {"speed lock kept on", [](SettledRig& r) { r.form.Command4.click(); },
+      {"speed lock kept on",
+       [](SettledRig& r) { r.form.Command4.click(); },
        {"--lock-speed", "20"},
        [](SettledRig& r) {
          EXPECT_TRUE(r.form.Shape1.visible());

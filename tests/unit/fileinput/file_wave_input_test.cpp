@@ -216,10 +216,9 @@ TEST_F(FileWaveInputTest, ReopeningStartsAgainAtTheBeginning) {
 
 TEST_F(FileWaveInputTest, FaultInTheMiddleEndsTheRecordingThereAndIsReported) {
   // Four seconds of a sine as FLAC, its second half overwritten with zeros.
-  const std::string whole = writeFile("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1,
-                                      4 * 48000, [](int i, int) {
-                                        return 0.5 * std::sin(2 * kPi * 700 * i / 48000);
-                                      });
+  const std::string whole =
+      writeFile("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 4 * 48000,
+                [](int i, int) { return 0.5 * std::sin(2 * kPi * 700 * i / 48000); });
   std::ifstream in(whole, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end(), '\0');
@@ -245,8 +244,8 @@ TEST_F(FileWaveInputTest, FaultInTheMiddleEndsTheRecordingThereAndIsReported) {
     ASSERT_GT(cut.size(), all.size() / 4);
     ASSERT_LT(cut.size(), all.size() * 3 / 4);
     const size_t played = cut.size() - 1024;  // the resampler's tail and the last block's padding
-    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(played),
-                           all.begin()));
+    EXPECT_TRUE(
+        std::equal(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(played), all.begin()));
 
     // Playing again starts afresh and meets the fault again.
     ASSERT_EQ(input.close(), kWaveOk);

@@ -49,15 +49,18 @@ TEST_F(DecodeCommand, ControlsTakeHoldOnceDecodeModeHasSettled) {
     std::function<void(const std::string&)> check;
   } cases[] = {
       {fox, {}, [](const std::string& out) { EXPECT_NE(out.find(" Q U I C K "), out.npos); }},
-      {fox, {"--space", "50"},
+      {fox,
+       {"--space", "50"},
        [](const std::string& out) {
          EXPECT_NE(out.find(" THE QUICK BROWN FOX \n"), out.npos);
          EXPECT_EQ(out.find("  "), out.npos);
        }},
-      {paris, {"--lock-speed", "25"},
+      {paris,
+       {"--lock-speed", "25"},
        [](const std::string& out) { EXPECT_EQ(Stream(out), "PARISPARIS"); }},
       {busy, {}, [](const std::string& out) { EXPECT_EQ(Stream(out), ""); }},
-      {busy, {"--lock-freq", "700"},
+      {busy,
+       {"--lock-freq", "700"},
        [](const std::string& out) { EXPECT_NE(Stream(out).find("PARISPARIS"), out.npos) << out; }},
   };
   for (const auto& c : cases) {

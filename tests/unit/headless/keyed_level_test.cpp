@@ -33,7 +33,8 @@ class KeyedLevel : public ClipFiles {
       }
     }
     FileWaveInput input(writeWav("tone.wav", samples));
-    return KeyDownLevelDb(input, [&input] { return input.finished(); }, kProbe);
+    return KeyDownLevelDb(
+        input, [&input] { return input.finished(); }, kProbe);
   }
 };
 
@@ -63,7 +64,7 @@ TEST(AutoGain, PutsKeyDownAFixedMarginAboveTheLineWithinTheLimit) {
       {30, 14.8, 14.8 + kKeyDownAboveLineDb - 30},
       {-20, 14.8, 34.8 + kKeyDownAboveLineDb},
       {14.8 + kKeyDownAboveLineDb, 14.8, 0},
-      {-99, 150, 200},          // as far as the limit goes
+      {-99, 150, 200},             // as far as the limit goes
       {-140, 14.8, std::nullopt},  // an empty bin: no tone at all
   };
   for (const auto& c : cases) {
