@@ -71,7 +71,9 @@ TEST(AutoGain, PutsKeyDownAFixedMarginAboveTheLineWithinTheLimit) {
     SCOPED_TRACE(c.keyDownDb);
     const std::optional<double> gain = AutoGainDb(c.keyDownDb, c.lineDb, 200);
     ASSERT_EQ(gain.has_value(), c.gainDb.has_value());
-    if (gain) EXPECT_NEAR(*gain, *c.gainDb, 1e-9);
+    if (gain) {
+      EXPECT_NEAR(*gain, *c.gainDb, 1e-9);
+    }
   }
 }
 
