@@ -35,6 +35,7 @@ struct Value {
 // chooses the command; the others belong to the commands in `commands`.
 struct OptionSpec {
   std::string_view name;
+  std::string_view alias;  // a second name, not shown in the usage
   ValueKind kind = ValueKind::None;
   std::string_view valueName;  // as the usage shows it
   double min = 0, max = 0;
@@ -65,6 +66,7 @@ const OptionSpec kOptions[] = {
      .selects = Command::Decode,
      .set = [](const Value& v, CommandLine& line) { line.decode.file = v.text; }},
     {.name = "--help",
+     .alias = "-h",
      .kind = ValueKind::None,
      .help = "show this text",
      .selects = Command::Help,
@@ -187,7 +189,7 @@ const OptionSpec kOptions[] = {
 
 const OptionSpec* Find(std::string_view name) {
   for (const OptionSpec& option : kOptions)
-    if (option.name == name) return &option;
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
   return nullptr;
 }
 

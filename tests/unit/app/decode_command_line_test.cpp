@@ -102,8 +102,9 @@ TEST(DecodeCommandLine, ReadsEachOptionIntoTheRequest) {
 }
 
 TEST(DecodeCommandLine, HelpWinsOverEverythingBeforeIt) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"--decode", "a.wav", "--space", "50", "--help"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"-h"},
+                                               {"--decode", "a.wav", "--space", "50", "--help"}}) {
     SCOPED_TRACE(Joined(args));
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(line.command, Command::Help);
@@ -154,6 +155,7 @@ TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--decode", "a.wav", "--bogus"}, "unknown option '--bogus'"},
       {{"--decode", "a.wav", "-v"}, "unknown option '-v'"},
       {{"--decode", "a.wav", "b.wav"}, "unexpected argument 'b.wav'"},
+      {{"--decode", "a.wav", ""}, "unexpected argument ''"},
       {{"--space", "50"}, "--space needs --decode FILE"},
       {{"--agc", "--no-gather"}, "--agc needs --decode FILE"},
       // What was typed is shown on one short line.
