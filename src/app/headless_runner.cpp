@@ -201,9 +201,11 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   NoWindowHost host;
   NoHelpBrowser browser;
 
+  // The recording is decoded from the design values, whatever settings file the working folder
+  // holds, and no settings file is written.
   SpecDisplay display(Platform{source.input, clock, pump, picture1, picture2, picture3, pane,
                                dialogs, host, browser},
-                      options.dictionaryPath);
+                      options.dictionaryPath, /*settingsPath=*/"");
   pump.watch(display.form.Timer2);
   ProgressBar progress(progressOut, source.durationSeconds, options.progress);
   pump.onEndOfRecording = [&] { display.form.Command1.click(); };

@@ -5,7 +5,7 @@
 
 namespace sv {
 
-SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath)
+SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath, std::string settingsPath)
     : platform(p),
       capture(p.wave, p.dialogs, form.cboSRate, kAppTitle),
       spectrumInput(spectrum, form, flags),
@@ -19,7 +19,8 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath)
       detector(p.clock, form, points, flags, key, speed, decoder, wordHandler),
       tuning(form, flags, key, speed, p.pane, drawer, p.clock, p.pump),
       windows(p.dialogs, p.browser, kAppTitle),
-      dictionaryPath_(std::move(dictionaryPath)) {
+      dictionaryPath_(std::move(dictionaryPath)),
+      settingsPath_(std::move(settingsPath)) {
   scaler.setBinListener(&detector);
   InstallHandlers();
 }
@@ -159,7 +160,7 @@ void SpecDisplay::Unload() {
   QuitRequested = true;
   windows.UnloadAll();  // the Notes window writes its file before the settings file is written
   Activated = false;
-  // The settings file is written here once it exists; the window goes away after this.
+  SaveSettings();
   unloaded_ = true;
   form.window.setVisible(false);
 }

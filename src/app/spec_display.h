@@ -48,7 +48,9 @@ enum class UnloadMode { CloseBox = 0, FromCode = 1, System = 2 };
 
 class SpecDisplay {
  public:
-  explicit SpecDisplay(Platform platform, std::string dictionaryPath = "dict.txt");
+  // An empty settings path runs without a settings file (the headless decoder).
+  explicit SpecDisplay(Platform platform, std::string dictionaryPath = "dict.txt",
+                       std::string settingsPath = "SpecDisplay.pos");
   SpecDisplay(const SpecDisplay&) = delete;
   SpecDisplay& operator=(const SpecDisplay&) = delete;
 
@@ -75,8 +77,10 @@ class SpecDisplay {
   void cboBins_Click();
 
   // ---- Modes ----
-  void LoadItVV();  // the start-up state
-  void CR_Click();  // scope view toggle
+  // ---- Settings ----
+  void LoadItVV();      // the settings file, then the fixed start-up state
+  void SaveSettings();  // the settings file, at the unload
+  void CR_Click();      // scope view toggle
   void EnterDecodeMode();
   void LeaveDecodeMode();
 
@@ -127,9 +131,11 @@ class SpecDisplay {
   // The analyzer's sampling, range and scale, shared by the start-up state and the end of
   // decode mode.
   void ApplyAnalyzerPresets();
+  void ApplyStartUpState();
   void ProcessBlock();
 
   std::string dictionaryPath_;
+  std::string settingsPath_;
   bool unloaded_ = false;
   bool fftSizesAdded_ = false;
   bool firstActivationDone_ = false;

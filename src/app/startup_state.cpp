@@ -3,8 +3,7 @@
 
 namespace sv {
 
-void SpecDisplay::LoadItVV() {
-  // The settings file is applied here once it exists; then the fixed start-up state.
+void SpecDisplay::ApplyStartUpState() {
   flags.CwMode = false;
   form.window.setHeight(kSmallHeight);
   form.DCW.setCaption("Decode CW");

@@ -11,7 +11,7 @@ namespace sv {
 namespace {
 
 template <typename Char>
-double ParseLeading(std::basic_string_view<Char> text) {
+std::optional<double> ParseLeading(std::basic_string_view<Char> text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -30,7 +30,7 @@ double ParseLeading(std::basic_string_view<Char> text) {
       digits = true;
     }
   }
-  if (!digits) return 0.0;
+  if (!digits) return std::nullopt;
   if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     size_t j = i + 1;
     std::string exponent = "e";
@@ -42,7 +42,12 @@ double ParseLeading(std::basic_string_view<Char> text) {
     }
     if (expDigits) number += exponent;
   }
-  const double value = std::strtod(number.c_str(), nullptr);
+  return std::strtod(number.c_str(), nullptr);
+}
+
+template <typename Char>
+double FiniteLeading(std::basic_string_view<Char> text) {
+  const double value = ParseLeading(text).value_or(0.0);
   return std::isfinite(value) ? value : 0.0;
 }
 
@@ -81,8 +86,15 @@ std::string TrimmedGeneral(double value, int digits) {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) { return ParseLeading(text); }
-double LeadingNumber(std::u16string_view text) { return ParseLeading(text); }
+double LeadingNumber(std::string_view text) {
+  return FiniteLeading(text);
+}
+double LeadingNumber(std::u16string_view text) {
+  return FiniteLeading(text);
+}
+std::optional<double> ParseLeadingNumber(std::string_view text) {
+  return ParseLeading(text);
+}
 
 double RoundHalfEven(double value) {
   // nearbyint rounds in the current mode, which is round-to-nearest-even unless someone changed it.
@@ -90,11 +102,19 @@ double RoundHalfEven(double value) {
   return std::nearbyint(value);
 }
 
-std::optional<int16_t> RoundToInt16(double value) { return RoundInto<int16_t>(value); }
-std::optional<int32_t> RoundToInt32(double value) { return RoundInto<int32_t>(value); }
+std::optional<int16_t> RoundToInt16(double value) {
+  return RoundInto<int16_t>(value);
+}
+std::optional<int32_t> RoundToInt32(double value) {
+  return RoundInto<int32_t>(value);
+}
 
-std::string NumberText(double value) { return TrimmedGeneral(value, 15); }
-std::string SingleText(float value) { return TrimmedGeneral(value, 7); }
+std::string NumberText(double value) {
+  return TrimmedGeneral(value, 15);
+}
+std::string SingleText(float value) {
+  return TrimmedGeneral(value, 7);
+}
 
 std::string FileNumberText(float value) {
   const std::string text = SingleText(value);

@@ -9,9 +9,13 @@
 namespace sv {
 
 // The value of the number a text begins with (leading blanks skipped, optional sign, digits, one
-// decimal point, an exponent only when digits follow it); 0 when the text has none.
+// decimal point, an exponent only when digits follow it); 0 when the text has none or the number
+// is too large for a double.
 double LeadingNumber(std::string_view text);
 double LeadingNumber(std::u16string_view text);
+// The same number, but nullopt when the text has none, and an infinity when it is too large for a
+// double, so that a reader can tell a missing number and an overflow from a real 0.
+std::optional<double> ParseLeadingNumber(std::string_view text);
 
 // Nearest integer, halves to even.
 double RoundHalfEven(double value);

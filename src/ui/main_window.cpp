@@ -14,6 +14,7 @@
 
 #include "ui/control_views.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "windows/font_fallback.h"
 
 namespace sv::ui {
@@ -186,10 +187,15 @@ void MainWindow::followWindowModel() {
                  Qt::MSWindowsFixedSizeDialogHint);
   auto refresh = [this, &w] {
     setWindowTitle(QString::fromStdString(w.caption()));
-    const QRect outer = ToPixels(w.rect());
+    const QSize outer(ToPixels(w.rect().width), ToPixels(w.rect().height));
     const QSize client(outer.width() - 2 * kBorderPixels,
                        outer.height() - 2 * kBorderPixels - kCaptionPixels);
     setFixedSize(client);
+    if (w.rect().x != placedX_ || w.rect().y != placedY_) {
+      placedX_ = w.rect().x;
+      placedY_ = w.rect().y;
+      move(PlaceOnDesktop(w.rect(), outer));
+    }
     if (w.visible() && !isVisible()) show();
     if (!w.visible() && isVisible()) hide();
   };
@@ -236,6 +242,17 @@ void MainWindow::showEvent(QShowEvent* event) {
     shown_ = true;
     logic_->Activate();
   }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!isVisible()) return;
+  // The user or the window manager moved the window: its model follows, as any control's model
+  // follows the user. pos() is the outer corner, like the model's.
+  const Rect r = form_->window.rect();
+  placedX_ = pos().x() * kUnitsPerPixel;
+  placedY_ = pos().y() * kUnitsPerPixel;
+  form_->window.setRect({placedX_, placedY_, r.width, r.height});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // WindowHost
@@ -56,6 +57,8 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   QTimer timer1_, timer2_;
   bool shown_ = false;
   bool otherWindowWasActive_ = false;
+  // The window position the model held when the view last followed or reported it.
+  double placedX_ = 0, placedY_ = 0;
 };
 
 }  // namespace sv::ui

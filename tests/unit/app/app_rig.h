@@ -1,6 +1,11 @@
 // The window's logic with in-memory adapters and a scripted sound card with three inputs.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
 #include "adapters/fake_dialogs.h"
 #include "adapters/fake_event_pump.h"
 #include "adapters/memory_text_pane.h"
@@ -11,7 +16,20 @@
 
 namespace sv {
 
+// A fresh folder for the files the window reads and writes, removed with everything in it.
+struct ScratchFolder {
+  ScratchFolder() {
+    char pattern[] = "/tmp/sonavista_app.XXXXXX";
+    path = ::mkdtemp(pattern) ? pattern : "/nonexistent";
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path, ignored); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+  std::error_code ignored;
+};
+
 struct AppRig {
+  ScratchFolder folder;
   ScriptedWaveInput wave{{"Card A", "Card B", "Card C"}, "Default input device"};
   SimulatedClock clock;
   FakeEventPump pump;
@@ -22,7 +40,7 @@ struct AppRig {
   RecordingHelpBrowser browser;
   SpecDisplay app{
       Platform{wave, clock, pump, picture1, picture2, picture3, pane, dialogs, host, browser},
-      "/nonexistent/dict.txt"};
+      "/nonexistent/dict.txt", folder.file("SpecDisplay.pos")};
   MainForm& form = app.form;
 
   // Load, show, first activation: the window as the user first sees it.
