@@ -12,13 +12,26 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},          {"abc", 0},        {"3000", 3000},    {"  460", 460},
-      {"-20 ", -20},    {"12.5kHz", 12.5}, {"5dB", 5},        {"1e3", 1000},
-      {"1e", 1},        {".5", 0.5},       {"-", 0},          {"+7", 7},
-      {"537.5", 537.5}, {"1,5", 1},        {"\"48000\"", 0},  {"9.75 ", 9.75},
+      {"", 0},          {"abc", 0},        {"3000", 3000},   {"  460", 460},
+      {"-20 ", -20},    {"12.5kHz", 12.5}, {"5dB", 5},       {"1e3", 1000},
+      {"1e", 1},        {".5", 0.5},       {"-", 0},         {"+7", 7},
+      {"537.5", 537.5}, {"1,5", 1},        {"\"48000\"", 0}, {"9.75 ", 9.75},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
   EXPECT_DOUBLE_EQ(LeadingNumber(u" 44100 Hz"), 44100);
+  EXPECT_DOUBLE_EQ(LeadingNumber("1e999"), 0);  // too large for a double
+}
+
+TEST(LeadingNumber, ParsedTellsNoNumberAndOverflowFromZero) {
+  EXPECT_FALSE(ParseLeadingNumber("").has_value());
+  EXPECT_FALSE(ParseLeadingNumber("True").has_value());
+  EXPECT_FALSE(ParseLeadingNumber(" -.e5").has_value());
+  EXPECT_EQ(ParseLeadingNumber(" 0 "), 0.0);
+  EXPECT_EQ(ParseLeadingNumber("-20 "), -20.0);
+  EXPECT_EQ(ParseLeadingNumber(" 1234.5 "), 1234.5);
+  EXPECT_EQ(ParseLeadingNumber("1e999"), HUGE_VAL);
+  EXPECT_EQ(ParseLeadingNumber("-1e999"), -HUGE_VAL);
+  EXPECT_EQ(ParseLeadingNumber(std::string(400, '9')), HUGE_VAL);
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
@@ -32,7 +45,7 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
 TEST(Rounding, ReportsOverflowOfTheTarget) {
   EXPECT_EQ(RoundToInt16(32767.4), 32767);
   EXPECT_FALSE(RoundToInt16(32767.5).has_value());  // rounds to 32768
-  EXPECT_EQ(RoundToInt16(-32768.5), -32768);         // halves to even: -32768
+  EXPECT_EQ(RoundToInt16(-32768.5), -32768);        // halves to even: -32768
   EXPECT_FALSE(RoundToInt16(-32769).has_value());
   EXPECT_FALSE(RoundToInt16(std::nan("")).has_value());
   EXPECT_EQ(RoundToInt32(100000.5), 100000);
@@ -47,9 +60,22 @@ TEST(NumberTexts, AreShortestWithoutBlanks) {
   EXPECT_EQ(NumberText(75), "75");
   EXPECT_EQ(SingleText(9.75f), "9.75");
   EXPECT_EQ(SingleText(1.0f / 3.0f), "0.3333333");
-  EXPECT_EQ(FileNumberText(10), " 10 ");
-  EXPECT_EQ(FileNumberText(-20), "-20 ");
-  EXPECT_EQ(FileNumberText(9.75f), " 9.75 ");
+}
+
+TEST(NumberTexts, FileFormHasALeadingBlankOrMinusAndATrailingBlank) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {10, " 10 "},       {-20, "-20 "},
+      {0, " 0 "},         {-0.0f, " 0 "},
+      {9.75f, " 9.75 "},  {-32768, "-32768 "},
+      {32767, " 32767 "}, {1234.5f, " 1234.5 "},
+      {0.5f, " 0.5 "},    {0.1f, " 0.1 "},
+      {15360, " 15360 "}, {1e9f, " 1000000000 "},
+      {-1.5f, "-1.5 "},   {1.0f / 3, " 0.3333333 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNumberText(c.value), c.text) << c.value;
 }
 
 TEST(NumberTexts, WholeNumbersKeepEveryDigitUpToThePrecisionAndBeyond) {
