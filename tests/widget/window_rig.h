@@ -21,8 +21,14 @@ namespace sv::ui {
 
 class WindowRig {
  protected:
+  // Opens the window in a fresh working folder, so no earlier settings file is found.
   void openWindow() {
-    QDir::setCurrent(folder.path());
+    folder = std::make_unique<QTemporaryDir>();
+    openWindowInSameFolder();
+  }
+  // Opens the window again in the working folder of the last one: a restart.
+  void openWindowInSameFolder() {
+    QDir::setCurrent(folder->path());
     wave = std::make_unique<ScriptedWaveInput>(std::vector<std::string>{"Card A", "Card B"},
                                                "Default input device");
     window = std::make_unique<MainWindow>(*wave, clock, pump);
@@ -66,7 +72,7 @@ class WindowRig {
   }
   bool shown(const char* name) { return find<QWidget>(name)->isVisible(); }
 
-  QTemporaryDir folder;
+  std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<ScriptedWaveInput> wave;
   QtClock clock;
   QtEventPump pump;

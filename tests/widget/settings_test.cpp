@@ -1,0 +1,78 @@
+// The real window keeps its settings across a close and a new start.
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "window_rig.h"
+
+namespace sv::ui {
+
+class SettingsTest : public QObject, public WindowRig {
+  Q_OBJECT
+
+ private:
+  void closeThroughTheLoop() {
+    click("Command1");
+    window->logic().ProcessLoop();
+    QVERIFY(window->logic().unloaded());
+    closeWindow();
+  }
+  QByteArray settingsFile() {
+    QFile file(folder->filePath(QStringLiteral("SpecDisplay.pos")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QList<QByteArray> settingsLines() { return settingsFile().split('\n'); }
+
+ private slots:
+  void cleanup() { closeWindow(); }
+
+  void theWindowRestartsWithItsSettings() {
+    openWindow();
+    find<QRadioButton>("optMaxhold")->click();
+    find<QScrollBar>("scrGridBrightness")->setValue(100);
+    QLineEdit* fmax = find<QLineEdit>("txtFMax");
+    fmax->clear();
+    QTest::keyClicks(fmax, QStringLiteral("1500"));
+    window->move(150, 120);
+    QTRY_COMPARE(window->logic().form.window.rect().x, 150.0 * 15);
+    QCOMPARE(window->logic().form.window.rect().y, 120.0 * 15);
+    closeThroughTheLoop();
+    QCOMPARE(settingsLines().value(10), QByteArray("1500\r"));  // Freq-Max as it was at exit
+
+    openWindowInSameFolder();
+    QVERIFY(find<QRadioButton>("optMaxhold")->isChecked());
+    QVERIFY(!find<QRadioButton>("optNormal")->isChecked());
+    QCOMPARE(find<QScrollBar>("scrGridBrightness")->value(), 100);
+    QTRY_COMPARE(window->pos(), QPoint(150, 120));
+    // The start-up state sets the frequency range again.
+    QCOMPARE(find<QLineEdit>("txtFMax")->text(), QStringLiteral("3000"));
+  }
+
+  void aPositionOffEveryScreenOpensOnTheScreen() {
+    openWindow();
+    closeWindow();
+    QFile file(folder->filePath(QStringLiteral("SpecDisplay.pos")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        " 10 \r\n48000\r\n4096\r\n 0 \r\nTrue\r\nFalse\r\nFalse\r\n 10 \r\n 0 \r\n 0 \r\n"
+        "3000\r\n0\r\n 255 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1500 \r\n 100000000 \r\n");
+    file.close();
+
+    openWindowInSameFolder();
+    const QRect screen = window->screen()->geometry();
+    QTRY_VERIFY2(screen.contains(window->frameGeometry()),
+                 "waited for the window to lie on the screen");
+    QCOMPARE(window->pos().y(), 100);
+    // The place it found is what the next start finds.
+    const QPoint place = window->pos();
+    closeThroughTheLoop();
+    QCOMPARE(settingsLines().value(18), QByteArray::number(place.x() * 15).prepend(' ') + " \r");
+  }
+};
+
+}  // namespace sv::ui
+
+QTEST_MAIN(sv::ui::SettingsTest)
+#include "settings_test.moc"
