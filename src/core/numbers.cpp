@@ -1,9 +1,11 @@
 #include "core/numbers.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cfenv>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace sv {
@@ -42,7 +44,9 @@ std::optional<double> ParseLeading(std::basic_string_view<Char> text) {
     }
     if (expDigits) number += exponent;
   }
-  return std::strtod(number.c_str(), nullptr);
+  // The C locale's decimal point, whatever locale the desktop gave the process.
+  static const locale_t kCLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  return ::strtod_l(number.c_str(), nullptr, kCLocale);
 }
 
 template <typename Char>
@@ -73,12 +77,16 @@ std::string TrimmedGeneral(double value, int digits) {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
     return std::string(buffer, end);
   }
-  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-  std::string text = buffer;
+  // to_chars, unlike printf, ignores the process locale: a decimal comma in a settings file would
+  // split its field in two.
+  std::string text(
+      buffer,
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr);
   if (text.find('e') == std::string::npos) return text;
   // Exponent form only for very large or small values; write them out in full instead.
-  std::snprintf(buffer, sizeof buffer, "%.*f", 7, value);
-  text = buffer;
+  char wide[400];  // the largest double has 309 digits
+  text.assign(wide,
+              std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, 7).ptr);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
