@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/code_page.h"
@@ -28,10 +29,8 @@ std::optional<int16_t> IntegerField(std::string_view field) {
 // no number or one no single-precision value can hold.
 std::optional<float> PositionField(std::string_view field) {
   const std::optional<double> number = ParseLeadingNumber(field);
-  if (!number) return std::nullopt;
-  const auto single = static_cast<float>(*number);
-  if (!std::isfinite(single)) return std::nullopt;
-  return single;
+  if (!number || !(std::fabs(*number) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(*number);
 }
 
 std::string TruthForm(bool value) {
