@@ -23,6 +23,11 @@ namespace {
 // The form's window sizes are outer sizes: a fixed single border and a caption bar.
 constexpr int kBorderPixels = 4;
 constexpr int kCaptionPixels = 23;
+// Where the client area lies from the window's outer corner, by the same border and caption. The
+// window is placed by its client area: the true frame is known only once the window manager has
+// decorated the window, too late for the first placement, and a stored place read back through a
+// frame of another size would creep by the difference at every start.
+const QPoint kClientOffset(kBorderPixels, kBorderPixels + kCaptionPixels);
 }  // namespace
 
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
@@ -194,7 +199,7 @@ void MainWindow::followWindowModel() {
     if (w.rect().x != placedX_ || w.rect().y != placedY_) {
       placedX_ = w.rect().x;
       placedY_ = w.rect().y;
-      move(PlaceOnDesktop(w.rect(), outer));
+      setGeometry(QRect(PlaceOnDesktop(w.rect(), outer) + kClientOffset, client));
     }
     if (w.visible() && !isVisible()) show();
     if (!w.visible() && isVisible()) hide();
@@ -248,10 +253,11 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (!isVisible()) return;
   // The user or the window manager moved the window: its model follows, as any control's model
-  // follows the user. pos() is the outer corner, like the model's.
+  // follows the user.
   const Rect r = form_->window.rect();
-  placedX_ = pos().x() * kUnitsPerPixel;
-  placedY_ = pos().y() * kUnitsPerPixel;
+  const QPoint corner = geometry().topLeft() - kClientOffset;
+  placedX_ = corner.x() * kUnitsPerPixel;
+  placedY_ = corner.y() * kUnitsPerPixel;
   form_->window.setRect({placedX_, placedY_, r.width, r.height});
 }
 
@@ -270,8 +276,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::setTopmost(bool on) {
   const bool wasVisible = isVisible();
+  const QRect place = geometry();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (wasVisible) show();  // changing the flags hides the window
+  // Changing the flags hides the window and makes a new native one. Its place is set again: when
+  // the settings check the box during the first showing, the window manager would otherwise put
+  // the new window's frame where the client area was, a title bar lower.
+  setGeometry(place);
+  if (wasVisible) show();
 }
 
 double MainWindow::screenHeight() const {

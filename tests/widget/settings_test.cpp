@@ -35,9 +35,11 @@ class SettingsTest : public QObject, public WindowRig {
     QLineEdit* fmax = find<QLineEdit>("txtFMax");
     fmax->clear();
     QTest::keyClicks(fmax, QStringLiteral("1500"));
-    window->move(150, 120);
-    QTRY_COMPARE(window->logic().form.window.rect().x, 150.0 * 15);
-    QCOMPARE(window->logic().form.window.rect().y, 120.0 * 15);
+    const Rect before = window->logic().form.window.rect();
+    window->move(window->pos() + QPoint(150, 120));
+    QTRY_VERIFY2(window->logic().form.window.rect().x != before.x,
+                 "waited for the window's model to follow the move");
+    const QRect place = window->geometry();
     closeThroughTheLoop();
     QCOMPARE(settingsLines().value(10), QByteArray("1500\r"));  // Freq-Max as it was at exit
 
@@ -45,7 +47,7 @@ class SettingsTest : public QObject, public WindowRig {
     QVERIFY(find<QRadioButton>("optMaxhold")->isChecked());
     QVERIFY(!find<QRadioButton>("optNormal")->isChecked());
     QCOMPARE(find<QScrollBar>("scrGridBrightness")->value(), 100);
-    QTRY_COMPARE(window->pos(), QPoint(150, 120));
+    QTRY_COMPARE(window->geometry(), place);
     // The start-up state sets the frequency range again.
     QCOMPARE(find<QLineEdit>("txtFMax")->text(), QStringLiteral("3000"));
   }
@@ -64,11 +66,11 @@ class SettingsTest : public QObject, public WindowRig {
     const QRect screen = window->screen()->geometry();
     QTRY_VERIFY2(screen.contains(window->frameGeometry()),
                  "waited for the window to lie on the screen");
-    QCOMPARE(window->pos().y(), 100);
+    const Rect stored = window->logic().form.window.rect();
+    QCOMPARE(stored.y, 1500.0);  // the top was on the screen and is kept
     // The place it found is what the next start finds.
-    const QPoint place = window->pos();
     closeThroughTheLoop();
-    QCOMPARE(settingsLines().value(18), QByteArray::number(place.x() * 15).prepend(' ') + " \r");
+    QCOMPARE(settingsLines().value(18), " " + QByteArray::number(stored.x) + " \r");
   }
 };
 
