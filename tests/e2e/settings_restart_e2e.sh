@@ -6,6 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 source "$here/pulse_rig.sh"
+rig_name_failures
 rig_start --wm
 pid=
 stop_all() {
@@ -16,6 +17,7 @@ trap stop_all EXIT
 cd "$RIG_DIR"
 fail() {
   echo "FAIL: $*" >&2
+  rig_describe_windows "$title" >&2
   cat program.log >&2
   exit 1
 }
@@ -30,7 +32,8 @@ start_program() {
     fail "no main window"
 }
 close_program() {
-  xdotool windowactivate --sync "$(rig_windows "$title")" key alt+F4
+  rig_activate "$(rig_windows "$title")" || fail "the main window cannot be activated"
+  xdotool key alt+F4
   wait_for "the program to end after its close box" 30 rig_process_ended "$pid" ||
     fail "the program did not close"
   wait "$pid" || true
@@ -38,7 +41,10 @@ close_program() {
 }
 
 start_program
-xdotool windowmove --sync "$(rig_windows "$title")" 300 200
+first_place=$(place)
+xdotool windowmove "$(rig_windows "$title")" 300 200
+moved() { [[ $(place) != "$first_place" ]]; }
+wait_for "the window to move away from $first_place" 30 moved || fail "the window did not move"
 left_at=$(place)
 echo "window moved to $left_at"
 close_program
