@@ -14,8 +14,8 @@
 
 #include "ui/control_views.h"
 #include "ui/twips.h"
-#include "ui/window_placement.h"
 #include "windows/font_fallback.h"
+#include "windows/placement.h"
 
 namespace sv::ui {
 
@@ -28,6 +28,19 @@ constexpr int kCaptionPixels = 23;
 // decorated the window, too late for the first placement, and a stored place read back through a
 // frame of another size would creep by the difference at every start.
 const QPoint kClientOffset(kBorderPixels, kBorderPixels + kCaptionPixels);
+
+// The outer corner for the model's place, brought back where too little of the window would show
+// on the desktop (a place stored while a monitor that is now gone was attached).
+QPoint ReachablePlace(const Rect& outer) {
+  Rect place = outer;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->availableVirtualGeometry();
+    place = KeepOnScreen(place, {s.x() * kUnitsPerPixel, s.y() * kUnitsPerPixel,
+                                 s.width() * kUnitsPerPixel, s.height() * kUnitsPerPixel});
+  }
+  return {ToPixels(place.x), ToPixels(place.y)};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
@@ -199,7 +212,7 @@ void MainWindow::followWindowModel() {
     if (w.rect().x != placedX_ || w.rect().y != placedY_) {
       placedX_ = w.rect().x;
       placedY_ = w.rect().y;
-      setGeometry(QRect(PlaceOnDesktop(w.rect(), outer) + kClientOffset, client));
+      setGeometry(QRect(ReachablePlace(w.rect()) + kClientOffset, client));
     }
     if (w.visible() && !isVisible()) show();
     if (!w.visible() && isVisible()) hide();
