@@ -61,12 +61,12 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     poll->start(10);
   }
   QString notesFile() {
-    QFile file(folder.filePath(QStringLiteral("NotesF.txt")));
+    QFile file(folder->filePath(QStringLiteral("NotesF.txt")));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<no NotesF.txt>");
     return QString::fromLatin1(file.readAll());
   }
   QString writePage(const QString& name, const QString& title) {
-    const QString path = folder.filePath(name);
+    const QString path = folder->filePath(name);
     QFile page(path);
     page.open(QIODevice::WriteOnly);
     page.write(QStringLiteral("<html><head><title>%1</title></head><body><p>Help</p></body></html>")
@@ -78,10 +78,7 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
   QtHelpBrowser* browser() { return in<QtHelpBrowser>("SpecHelp", "WebBrowser1"); }
 
  private slots:
-  void init() {
-    QFile::remove(folder.filePath(QStringLiteral("NotesF.txt")));
-    openWindow();
-  }
+  void init() { openWindow(); }  // in a fresh folder: no notes file yet
   void cleanup() { closeWindow(); }
 
   void theMenuCommandsAreAvailable() {
@@ -125,7 +122,7 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     QVERIFY(!topLevel("NotesF")->isVisible());
     QVERIFY(notesFile().endsWith(QStringLiteral("MS Sans Serif\r\n 9.75 \r\n")));
 
-    QFile::remove(folder.filePath(QStringLiteral("NotesF.txt")));
+    QFile::remove(folder->filePath(QStringLiteral("NotesF.txt")));
     menu(QStringLiteral("Notes"));
     QCOMPARE(text->toPlainText(), QString());  // the text is not kept
     topLevel("NotesF")->close();               // the close box
@@ -135,7 +132,7 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
   }
 
   void notesPlaceAndFontComeBackFromTheNotesFile() {
-    QFile file(folder.filePath(QStringLiteral("NotesF.txt")));
+    QFile file(folder->filePath(QStringLiteral("NotesF.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(" 1500 \r\n 2250 \r\nDejaVu Sans Mono\r\n 12 \r\n");
     file.close();
@@ -152,7 +149,7 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
   }
 
   void notesFarOffTheScreenOpensWhereItCanBeReached() {
-    QFile file(folder.filePath(QStringLiteral("NotesF.txt")));
+    QFile file(folder->filePath(QStringLiteral("NotesF.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(" 9000000 \r\n 9000000 \r\nDejaVu Sans\r\n 9.75 \r\n");
     file.close();
@@ -269,8 +266,8 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
 
   void spectrumHelpShowsTheChosenPage() {
     specHelp().locations = {
-        folder.filePath(QStringLiteral("bin/sonavista")).toStdString(),
-        folder.filePath(QStringLiteral("local.html")).toStdString(),
+        folder->filePath(QStringLiteral("bin/sonavista")).toStdString(),
+        folder->filePath(QStringLiteral("local.html")).toStdString(),
         writePage(QStringLiteral("system.html"), QStringLiteral("System page")).toStdString(), ""};
     helpMenu(QStringLiteral("Spectrum Help"));
     QWidget* help = topLevel("SpecHelp");
@@ -278,11 +275,11 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     QCOMPARE(help->windowTitle(), QStringLiteral("Spectrum Help"));
     QCOMPARE(browser()->documentTitle(), QStringLiteral("System page"));
     QCOMPARE(browser()->source(),
-             QUrl::fromLocalFile(folder.filePath(QStringLiteral("system.html"))));
+             QUrl::fromLocalFile(folder->filePath(QStringLiteral("system.html"))));
   }
 
   void aMissingPageShowsTheBrowsersNotFoundPage() {
-    const QString missing = folder.filePath(QStringLiteral("spechelp.html"));
+    const QString missing = folder->filePath(QStringLiteral("spechelp.html"));
     specHelp().locations = {"/nonexistent/bin/sonavista", "/nonexistent/local.html",
                             missing.toStdString(), ""};
     helpMenu(QStringLiteral("Spectrum Help"));
