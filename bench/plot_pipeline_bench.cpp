@@ -27,6 +27,7 @@
 
 #include "adapters/fake_event_pump.h"
 #include "adapters/memory_text_pane.h"
+#include "adapters/recording_key_sender.h"
 #include "adapters/scripted_wave_input.h"
 #include "adapters/simulated_clock.h"
 #include "app/spec_display.h"
@@ -122,8 +123,9 @@ class DisplayRig {
   SilentDialogs dialogs_;
   NoWindowHost host_;
   NoHelpBrowser browser_;
+  RecordingKeySender keys_;
   SpecDisplay display_{Platform{wave_, clock_, pump_, picture1_, picture2_, picture3_, pane_,
-                                dialogs_, host_, browser_},
+                                dialogs_, host_, browser_, keys_},
                        "no-dictionary.txt"};
   size_t position_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "adapters/memory_text_pane.h"
 #include "adapters/recording_canvas.h"
+#include "adapters/recording_key_sender.h"
 #include "adapters/simulated_clock.h"
 #include "app/keyed_level.h"
 #include "app/spec_display.h"
@@ -200,11 +201,12 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   MessageDialogs dialogs(messages);
   NoWindowHost host;
   NoHelpBrowser browser;
+  RecordingKeySender keys;  // a recording has no logger window to type into
 
   // The recording is decoded from the design values, whatever settings file the working folder
   // holds, and no settings file is written.
   SpecDisplay display(Platform{source.input, clock, pump, picture1, picture2, picture3, pane,
-                               dialogs, host, browser},
+                               dialogs, host, browser, keys},
                       options.dictionaryPath, /*settingsPath=*/"");
   pump.watch(display.form.Timer2);
   ProgressBar progress(progressOut, source.durationSeconds, options.progress);

@@ -19,6 +19,7 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath, std::string set
       detector(p.clock, form, points, flags, key, speed, decoder, wordHandler),
       tuning(form, flags, key, speed, p.pane, drawer, p.clock, p.pump),
       windows(p.dialogs, p.browser, kAppTitle),
+      wordPick(p.pane, p.pump, p.keys),
       dictionaryPath_(std::move(dictionaryPath)),
       settingsPath_(std::move(settingsPath)) {
   scaler.setBinListener(&detector);

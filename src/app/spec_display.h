@@ -18,6 +18,7 @@
 #include "cw/tone_detector.h"
 #include "cw/tuning_controls.h"
 #include "cw/word_handler.h"
+#include "cw/word_pick.h"
 #include "display/level_controls.h"
 #include "display/plot_drawer.h"
 #include "display/plot_points.h"
@@ -41,6 +42,7 @@ struct Platform {
   Dialogs& dialogs;
   WindowHost& host;
   HelpBrowser& browser;  // the Spectrum Help window's
+  KeySender& keys;       // types a clicked word into the logger
 };
 
 // Unload modes of a close request.
@@ -120,6 +122,7 @@ class SpecDisplay {
   ToneDetector detector;
   TuningControls tuning;
   AuxiliaryWindows windows;  // Notes, About, CW Help, Spectrum Help
+  WordPick wordPick;
 
  private:
   void InstallHandlers();

@@ -135,6 +135,7 @@ class TextPane {
   virtual void setText(const std::u16string& text) = 0;
   // Caret at `start` with `length` characters selected; refused (false) outside the text.
   virtual bool select(int start, int length) = 0;
+  // Caret offset: where the selection starts.
   virtual int caret() const = 0;
   // Colour of the selection, and of text inserted at the caret from now on.
   virtual void setSelectionColor(Color color) = 0;
@@ -162,13 +163,16 @@ class Dialogs {
   virtual std::optional<FontChoice> chooseFont(const FontChoice& preset) = 0;
 };
 
-// Activates the top-level window with the given title and types text into it.
+// Activates another program's top-level window by its title and types text into it.
 class KeySender {
  public:
   virtual ~KeySender() = default;
-  // False when no such window exists or the keys cannot be sent.
+  // The window titled exactly `title`, else the first whose title begins with it, becomes the
+  // active window. False when there is no such window or it cannot be activated.
   virtual bool activate(const std::string& title) = 0;
-  virtual bool type(const std::string& text) = 0;
+  // Types `text` into the active window, each character as itself (a line feed as the Return
+  // key), without waiting for the window to process the keys. False when they cannot be sent.
+  virtual bool type(const std::u16string& text) = 0;
 };
 
 class WindowHost {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/control_views.h"
+#include "ui/desktop_key_sender.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
 #include "windows/placement.h"
@@ -56,9 +57,12 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   picture3_ = new QtCanvas(central_);
   pane_ = new QtTextPane(central_);
   helpBrowser_ = new QtHelpBrowser();
-  logic_ = std::make_unique<SpecDisplay>(Platform{wave, clock, pump, *picture1_, *picture2_,
-                                                  *picture3_, *pane_, *this, *this, *helpBrowser_});
+  keys_ = MakeDesktopKeySender(pane_);
+  logic_ =
+      std::make_unique<SpecDisplay>(Platform{wave, clock, pump, *picture1_, *picture2_, *picture3_,
+                                             *pane_, *this, *this, *helpBrowser_, *keys_});
   form_ = &logic_->form;
+  pane_->onClick = [this] { logic_->wordPick.RichTextBox1_Click(); };
   AuxiliaryWindows& windows = logic_->windows;
   notes_ = std::make_unique<NotesView>(windows.notes);
   cwHelp_ = std::make_unique<CwHelpView>(windows.cwHelp);

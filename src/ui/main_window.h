@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   QtCanvas* picture3_;
   QtTextPane* pane_;
   QtHelpBrowser* helpBrowser_;  // owned by specHelp_ once that exists
+  std::unique_ptr<KeySender> keys_;
   std::unique_ptr<SpecDisplay> logic_;
   // The other windows follow models of the logic, so they go before it.
   std::unique_ptr<NotesView> notes_;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <utility>
 
 #include "ui/twips.h"
 
@@ -38,7 +39,7 @@ bool QtTextPane::select(int start, int length) {
 }
 
 int QtTextPane::caret() const {
-  return textCursor().position();
+  return textCursor().selectionStart();
 }
 
 void QtTextPane::setSelectionColor(Color color) {
@@ -57,7 +58,15 @@ void QtTextPane::replaceSelection(const std::u16string& text) {
 
 void QtTextPane::mouseReleaseEvent(QMouseEvent* event) {
   QTextEdit::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && onClick) onClick();
+  if (event->button() != Qt::LeftButton) return;
+  // The first release of a double click has run the click already.
+  const bool second = std::exchange(releaseEndsDoubleClick_, false);
+  if (!second && onClick) onClick();
+}
+
+void QtTextPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) releaseEndsDoubleClick_ = true;
 }
 
 }  // namespace sv::ui

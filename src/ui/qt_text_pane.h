@@ -19,11 +19,16 @@ class QtTextPane : public QTextEdit, public TextPane {
   void setSelectionColor(Color color) override;
   void replaceSelection(const std::u16string& text) override;
 
-  // Runs after a mouse click has placed the caret.
+  // Runs once per left click, after the click has placed the caret; a double click counts as
+  // one click.
   std::function<void()> onClick;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  bool releaseEndsDoubleClick_ = false;
 };
 
 }  // namespace sv::ui

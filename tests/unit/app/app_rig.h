@@ -10,6 +10,7 @@
 #include "adapters/fake_event_pump.h"
 #include "adapters/memory_text_pane.h"
 #include "adapters/recording_canvas.h"
+#include "adapters/recording_key_sender.h"
 #include "adapters/scripted_wave_input.h"
 #include "adapters/simulated_clock.h"
 #include "app/spec_display.h"
@@ -38,8 +39,9 @@ struct AppRig {
   FakeDialogs dialogs;
   FakeWindowHost host;
   RecordingHelpBrowser browser;
+  RecordingKeySender keys;
   SpecDisplay app{
-      Platform{wave, clock, pump, picture1, picture2, picture3, pane, dialogs, host, browser},
+      Platform{wave, clock, pump, picture1, picture2, picture3, pane, dialogs, host, browser, keys},
       "/nonexistent/dict.txt", folder.file("SpecDisplay.pos")};
   MainForm& form = app.form;
 
