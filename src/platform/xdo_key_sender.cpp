@@ -2,9 +2,11 @@
 
 // Qt before X11: the X headers define macros (None, Bool, Status) that clash with Qt's names.
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 extern "C" {
 #include <xdo.h>
 }
+#include <X11/Xatom.h>
 
 namespace sv {
 
@@ -68,6 +71,24 @@ std::string TitlePrefixPattern(const std::string& title) {
   return pattern;
 }
 
+// True when a window manager takes requests to activate a window (_NET_ACTIVE_WINDOW).
+bool WindowManagerActivates(Display* display) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const Atom activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &remaining, &data) != Success ||
+      !data)
+    return false;
+  const Atom* atoms = reinterpret_cast<const Atom*>(data);
+  const bool found = format == 32 && std::find(atoms, atoms + count, activeWindow) != atoms + count;
+  XFree(data);
+  return found;
+}
+
 std::string WindowName(const xdo_t* xdo, Window window) {
   unsigned char* name = nullptr;
   int length = 0;
@@ -96,10 +117,9 @@ XdoKeySender::~XdoKeySender() {
   xdo_free(xdo_);
 }
 
-bool XdoKeySender::activate(const std::string& title) {
-  target_ = 0;
+std::optional<unsigned long> XdoKeySender::FindWindow(const std::string& title) const {
+  // Windows that close during the search are no candidates; their errors are no failure.
   XErrorTrap trap(xdo_->xdpy);
-
   // Every window whose name begins with the title (the search ignores case), at any depth:
   // a window manager puts the program's window inside a frame of its own.
   const std::string pattern = TitlePrefixPattern(title);
@@ -111,22 +131,29 @@ bool XdoKeySender::activate(const std::string& title) {
   Window* found = nullptr;
   unsigned int count = 0;
   if (xdo_search_windows(xdo_, &search, &found, &count) != XDO_SUCCESS) count = 0;
-  std::vector<Window> windows(found, found + count);
+  const std::vector<Window> windows(found, found + count);
   free(found);
   std::vector<std::string> titles;
   for (Window window : windows) titles.push_back(WindowName(xdo_, window));
   const auto chosen = PickWindowByTitle(titles, title);
-  if (!chosen || trap.failed()) return false;
-  const Window window = windows[*chosen];
+  if (!chosen) return std::nullopt;
+  return windows[*chosen];
+}
 
-  // The window manager activates (and restores a minimised window); without one nobody answers
-  // that request, so the window is raised and given the focus directly.
-  if (xdo_activate_window(xdo_, window) != XDO_SUCCESS) {
-    xdo_raise_window(xdo_, window);
-    xdo_focus_window(xdo_, window);
+bool XdoKeySender::activate(const std::string& title) {
+  target_ = 0;
+  const auto window = FindWindow(title);
+  if (!window) return false;
+
+  XErrorTrap trap(xdo_->xdpy);
+  // The window manager activates (and restores a minimised window); without one the window is
+  // raised and given the focus directly.
+  if (!WindowManagerActivates(xdo_->xdpy) || xdo_activate_window(xdo_, *window) != XDO_SUCCESS) {
+    xdo_raise_window(xdo_, *window);
+    xdo_focus_window(xdo_, *window);
   }
-  if (!WaitForFocus(window) || trap.failed()) return false;
-  target_ = window;
+  if (!WaitForFocus(*window) || trap.failed()) return false;
+  target_ = *window;
   return true;
 }
 
@@ -145,10 +172,23 @@ bool XdoKeySender::WaitForFocus(unsigned long window) const {
 bool XdoKeySender::type(const std::u16string& text) {
   if (!target_) return false;
   XErrorTrap trap(xdo_->xdpy);
-  const QByteArray utf8 = QString::fromStdU16String(text).toUtf8();
-  const bool sent =
-      xdo_enter_text_window(xdo_, CURRENTWINDOW, utf8.constData(), kKeyDelayUs) == XDO_SUCCESS;
-  return sent && !trap.failed();
+  auto enter = [this](std::u16string_view run) {
+    const QByteArray utf8 = QString::fromUtf16(run.data(), std::ssize(run)).toUtf8();
+    return xdo_enter_text_window(xdo_, CURRENTWINDOW, utf8.constData(), kKeyDelayUs) == XDO_SUCCESS;
+  };
+  // libxdo would type a line feed as the Linefeed key, which programs ignore: a line break is
+  // typed as the Return key, and so is a carriage return.
+  const std::u16string_view all(text);
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = std::min(all.find_first_of(u"\r\n", start), all.size());
+    if (end > start && !enter(all.substr(start, end - start))) return false;
+    if (end < all.size() &&
+        xdo_send_keysequence_window(xdo_, CURRENTWINDOW, "Return", kKeyDelayUs) != XDO_SUCCESS)
+      return false;
+    start = end + 1;
+  }
+  return !trap.failed();
 }
 
 }  // namespace sv

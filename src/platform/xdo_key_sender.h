@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/ports.h"
 
@@ -24,6 +26,8 @@ class XdoKeySender : public KeySender {
 
  private:
   explicit XdoKeySender(struct xdo* xdo);
+  // The window titled exactly `title`, else the first whose title begins with it.
+  std::optional<unsigned long> FindWindow(const std::string& title) const;
   bool WaitForFocus(unsigned long window) const;
 
   struct xdo* xdo_;
