@@ -8,9 +8,10 @@ ink (any pixel that is not near white) form the text lines, and within a line th
 ink form words; a gap of 8 pixels or more separates two words, so the words of a test pane are
 set apart by several spaces. Runs of ink narrower than 3 pixels (the caret) are ignored.
 
-Prints "PANE LEFT TOP WIDTH HEIGHT" for the white area, then one line per word in reading order:
-"LINE X Y WIDTH", LINE counting from 0 and X, Y the middle of the word in screen pixels. Exits
-with 1 when there is no white area.
+Prints "PANE LEFT TOP WIDTH HEIGHT" for the white area, "SELECTED N" for the number of pixels of
+the selection's blue inside it, then one line per word in reading order: "LINE X Y WIDTH", LINE
+counting from 0 and X, Y the middle of the word in screen pixels. Exits with 1 when there is no
+white area.
 """
 
 import subprocess
@@ -74,6 +75,13 @@ def main():
         return 1
     left, top, right, bottom = box
     print("PANE", left, top, right - left + 1, bottom - top + 1)
+
+    def selected(x, y):
+        i = 3 * (y * width + x)
+        return pixels[i + 2] - pixels[i] > 80
+
+    print("SELECTED", sum(selected(x, y) for y in range(top, bottom + 1)
+                          for x in range(left, right + 1)))
 
     def ink(x, y):
         i = 3 * (y * width + x)

@@ -51,17 +51,21 @@ pane_settled() {
 }
 # "3 2": the number of words on each line of the pane.
 words_per_line() {
-  awk '$1 != "PANE" { n[$1]++; if ($1 > last) last = $1 } END { for (i = 0; i <= last; i++) printf "%s%d", (i ? " " : ""), n[i] }' <<<"$layout"
+  awk '$1 ~ /^[0-9]+$/ { n[$1]++; if ($1 > last) last = $1 } END { for (i = 0; i <= last; i++) printf "%s%d", (i ? " " : ""), n[i] }' <<<"$layout"
 }
 pane_shows() {
   read_pane && [[ "$(words_per_line)" == "$1" ]]
 }
-# Clicks the middle of word INDEX on line LINE (both from 0) of the pane last read.
+pane_has_selection() {
+  read_pane && awk '$1 == "SELECTED" { exit !($2 > 20) }' <<<"$layout"
+}
+# Clicks the middle of word INDEX on line LINE (both from 0) of the pane last read; a third
+# argument of 2 makes it a double click.
 click_word() {
   local x y
   read -r x y < <(awk -v line="$1" -v index_="$2" '$1 == line && n++ == index_ { print $2, $3 }' <<<"$layout")
   [[ -n "$x" ]] || fail "no word $2 on line $1 of the pane: $layout"
-  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove "$x" "$y" click --repeat "${3:-1}" --delay 80 1
 }
 
 start_logger() {  # TITLE FILE X Y
@@ -122,13 +126,14 @@ expect_received enter.txt $'ONE\nFOURTHREE' "'On Enter' to receive THREE"
 holds log.txt "TWO" || fail "the decoy received more than TWO: $(printf '%q' "$(cat log.txt)")"
 
 # Without any such window a click does nothing: the program lives on, and nothing is typed into
-# its own pane. A new logger then receives exactly the word clicked next (another word, so that
-# the two clicks do not make a double click).
+# its own pane. It is a double click, whose selection shows when the click has been handled; a
+# new logger then receives exactly the word clicked next.
 for pid in "${pids[@]:1}"; do kill "$pid"; done
 pids=("$program_pid")
 wait_for "the logger windows to close" 30 eval '(($(rig_window_count "^On Enter") == 0))' ||
   fail "the logger windows did not close"
-click_word 1 0
+click_word 1 0 2
+wait_for "the double click to select FOUR" 30 pane_has_selection || fail "no selection in the pane"
 start_logger "On Enter" enter2.txt 0 120
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended after a click without a logger"
 click_word 1 1
