@@ -15,6 +15,7 @@ fi
 program=$(realpath "$1")
 logger=$(realpath "$2")
 source "$here/pulse_rig.sh"
+rig_name_failures
 rig_start "${wm[@]}"
 pids=()
 stop_all() {
@@ -27,6 +28,7 @@ cd "$RIG_DIR"
 
 fail() {
   echo "FAIL: $*" >&2
+  rig_describe_windows 'Sonavista|On Enter' >&2
   echo "--- program output" >&2
   cat program.log >&2
   rig_screenshot "${SONAVISTA_E2E_SHOTS:-/tmp}/word_pick_failed.png" 2>/dev/null || true
@@ -91,7 +93,7 @@ wait_for "the Sonavista window" 30 rig_windows_at_least 1 '^Sonavista$' || fail 
 main=$(rig_windows '^Sonavista$' | head -n1)
 
 # Decode CW from the keyboard: Alt enters the menu bar, whose third command it is.
-xdotool windowfocus --sync "$main"
+rig_activate "$main" || fail "the main window cannot be activated"
 xdotool key alt Right Right Return
 wait_for "the decoded-text pane to show and settle" 30 pane_settled ||
   fail "Decode CW did not show the pane"
