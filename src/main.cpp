@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/decode_command_line.h"
+#include "platform/data_home.h"
 #include "platform/decode_command.h"
 #include "platform/pulse_wave_input.h"
 #include "platform/qt_clock.h"
@@ -19,6 +20,7 @@ namespace {
 int RunWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sonavista"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.sonavista.Sonavista"));
   sv::PulseWaveInput wave;
   sv::QtClock clock;
   sv::QtEventPump pump;
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
     case sv::Command::Decode:
       line.decode.options.progress = isatty(STDERR_FILENO) != 0;
       return sv::RunDecodeCommand(line.decode, std::cout, std::cerr);
+    case sv::Command::Version:
+      std::cout << "Sonavista " SONAVISTA_VERSION "\n";
+      return 0;
+    case sv::Command::DataHome:
+      // The window still opens, in the working folder, so that the user is not left without it.
+      if (const std::string error = sv::EnterDataHome(); !error.empty())
+        std::cerr << "sonavista: " << error << "\n";
+      break;
     case sv::Command::Window:
       break;
   }

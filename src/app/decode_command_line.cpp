@@ -71,6 +71,17 @@ const OptionSpec kOptions[] = {
      .help = "show this text",
      .selects = Command::Help,
      .set = [](const Value&, CommandLine&) {}},
+    {.name = "--version",
+     .kind = ValueKind::None,
+     .help = "print the name and version",
+     .selects = Command::Version,
+     .set = [](const Value&, CommandLine&) {}},
+    {.name = "--data-home",
+     .kind = ValueKind::None,
+     .help = "open the window in the per-user folder (the desktop launcher's way): "
+             "$XDG_DATA_HOME/sonavista or ~/.local/share/sonavista, created when missing",
+     .selects = Command::DataHome,
+     .set = [](const Value&, CommandLine&) {}},
 
     // How the recording is read and where the text goes.
     {.name = "--alt",

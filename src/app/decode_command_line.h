@@ -10,9 +10,11 @@
 namespace sv {
 
 enum class Command {
-  Window,  // no arguments: the desktop window
-  Help,    // print the usage
-  Decode,  // decode a recording without a window
+  Window,    // no arguments: the desktop window
+  Help,      // print the usage
+  Decode,    // decode a recording without a window
+  Version,   // print the name and version
+  DataHome,  // the desktop window, in the per-user folder (the desktop launcher's way)
 };
 
 struct DecodeRequest {

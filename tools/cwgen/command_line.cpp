@@ -106,10 +106,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-std::string UsageText() {
+std::string UsageText(const std::string& program) {
   const Options d;
   std::ostringstream usage;
-  usage << "usage: cwgen [options] --out FILE.wav TEXT...\n"
+  usage << "usage: " << program
+        << " [options] --out FILE.wav TEXT...\n"
            "Keys TEXT in Morse code and writes it as a 16-bit mono WAV file.\n"
            "TEXT: letters, digits, . , ? / = + - ( ) : ; ' \" @ ! $ _ \\ and spaces between\n"
            "      words; prosigns in angle brackets: <BT> <AA> <AS> <AR> <SK> <KN> <INT> <HM>\n"
@@ -145,30 +146,31 @@ std::string UsageText() {
   return usage.str();
 }
 
-int RunCwgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCwgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const std::string& program) {
   const CommandLine line = ParseCommandLine(args);
   if (line.help) {
-    out << UsageText();
+    out << UsageText(program);
     return 0;
   }
   if (!line.error.empty()) {
-    err << "cwgen: " << line.error << "\n" << UsageText();
+    err << program << ": " << line.error << "\n" << UsageText(program);
     return 2;
   }
   std::size_t clipped = 0;
   const std::vector<std::int16_t> samples = Generate(line.text, line.options, &clipped);
   if (samples.empty()) {
-    err << "cwgen: the clip would be longer than " << kMaxClipSamples << " samples\n";
+    err << program << ": the clip would be longer than " << kMaxClipSamples << " samples\n";
     return 2;
   }
   if (clipped > 0) {
-    err << "cwgen: warning: " << clipped << " samples clipped; lower --level\n";
+    err << program << ": warning: " << clipped << " samples clipped; lower --level\n";
   }
   if (!WriteWav(line.outPath, samples, line.options.sampleRate)) {
-    err << "cwgen: cannot write " << line.outPath << ": " << std::strerror(errno) << "\n";
+    err << program << ": cannot write " << line.outPath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
-  out << "cwgen: wrote " << line.outPath << " ("
+  out << program << ": wrote " << line.outPath << " ("
       << static_cast<double>(samples.size()) / line.options.sampleRate << " s at "
       << line.options.sampleRate << " Hz)\n";
   return 0;

@@ -112,6 +112,16 @@ TEST(DecodeCommandLine, HelpWinsOverEverythingBeforeIt) {
   }
 }
 
+TEST(DecodeCommandLine, VersionAndDataHomeAreCommandsOfTheirOwn) {
+  EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::Version);
+  EXPECT_EQ(ParseCommandLine({"--data-home"}).command, Command::DataHome);
+  EXPECT_EQ(ParseCommandLine({"--data-home", "--space", "50"}).error,
+            "--space needs --decode FILE");
+  EXPECT_EQ(ParseCommandLine({"--version", "--decode", "a.wav"}).error,
+            "--version and --decode cannot be combined");
+  EXPECT_NE(UsageText().find("--data-home"), std::string::npos);
+}
+
 TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
   const struct {
     std::vector<std::string> args;
