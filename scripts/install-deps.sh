@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sonavista needs: "build" for the program, "test" adds the test rig
-# (virtual display and audio server, screenshots). Fast when everything is already there.
+# (virtual display and audio server, screenshots) and the tools that check the installation and
+# build the Debian package. Fast when everything is already there.
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libpulse-dev
   libsndfile1-dev libsoxr-dev libxdo-dev libx11-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev xvfb xauth x11-utils
   xdotool imagemagick pulseaudio pulseaudio-utils sox openbox dbus python3 clang libclang-rt-14-dev
-  locales)
+  locales desktop-file-utils appstream man-db dpkg-dev file binutils)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-build}" == "test" ]]; then wanted+=("${test_packages[@]}"); fi
