@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sonavista needs: "build" for the program, "test" adds the test rig
-# (virtual display and audio server, screenshots) and the tools that check the installation and
-# build the Debian package. Fast when everything is already there.
+# Installs the Debian packages Sonavista needs: "build" for the program, "package" adds what
+# builds the Debian package, "test" adds that and the test rig (virtual display and audio server,
+# screenshots) and the checkers of the installed files. Fast when everything is already there.
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libpulse-dev
   libsndfile1-dev libsoxr-dev libxdo-dev libx11-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev xvfb xauth x11-utils
   xdotool imagemagick pulseaudio pulseaudio-utils sox openbox dbus python3 clang libclang-rt-14-dev
-  locales desktop-file-utils appstream man-db dpkg-dev file binutils)
+  locales desktop-file-utils appstream man-db binutils)
+package_packages=(dpkg-dev file)
 
 wanted=("${build_packages[@]}")
-if [[ "${1:-build}" == "test" ]]; then wanted+=("${test_packages[@]}"); fi
+case "${1:-build}" in
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
