@@ -44,15 +44,12 @@ start_program() {
   rm -f SpecDisplay.pos NotesF.txt
   "$program" >program.log 2>&1 &
   pid=$!
-  local deadline=$((SECONDS + 60))
-  window=
-  until window=$(xdotool search --onlyvisible --pid "$pid" --name '^Sonavista$' 2>/dev/null); do
-    ((SECONDS < deadline)) || give_up "no visible window titled 'Sonavista' within 60 s"
-    sleep 0.2
-  done
-  window=$(head -n1 <<<"$window")
+  wait_for "a visible window titled 'Sonavista'" 60 program_window || give_up "no window"
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Sonavista$' | head -n1)
   xdotool windowmove --sync "$window" 40 40
 }
+
+program_window() { xdotool search --onlyvisible --pid "$pid" --name '^Sonavista$' >/dev/null 2>&1; }
 
 stop_program() {
   kill "$pid"
@@ -77,17 +74,16 @@ start_program
 # paplay itself in the background (not through rig_play), so that it can be stopped by its id.
 paplay --latency-msec=20 -d vsink analyzer.wav &
 player=$!
-deadline=$((SECONDS + 60))
-until {
+# The plot's grid, and the trace's highest point within a fifth of a division of 700 Hz.
+peak_at_700_hz() {
+  local left top width height plot_x
   rig_screenshot screen.png &&
     read -r left top width height < <(python3 "$e2e/plot_frame.py" screen.png) &&
     read -r _ _ plot_x < <(python3 "$e2e/find_peak_x.py" screen.png "$left" "$top" "$width" \
       "$height") &&
     python3 -c "import sys; sys.exit(abs($plot_x - 1000 * 700 / 3000) > 20)"
-} 2>/dev/null; do
-  ((SECONDS < deadline)) || give_up "the trace's peak did not reach 700 Hz within 60 s"
-  sleep 0.5
-done
+} 2>/dev/null
+wait_for "the trace's peak at 700 Hz" 60 peak_at_700_hz || give_up "no peak"
 shoot "$out/analyzer.png"
 stop_program
 kill "$player" 2>/dev/null || true
@@ -97,14 +93,12 @@ wait "$player" 2>/dev/null || true
 "$cwgen" --wpm 20 --pitch 700 --snr 30 --lead 1500 --out cq.wav \
   "VVV VVV CQ CQ CQ DE DL1ABC DL1ABC PSE K" >/dev/null
 start_program
-height_before=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[2]}')
+window_height() { xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[2]}'; }
+height_changed() { [[ $(window_height) != "$height_before" ]]; }
+height_before=$(window_height)
+# "Decode CW" is the third entry of the menu bar, 175 pixels from the window's left edge.
 xdotool mousemove --window "$window" 175 8 click 1
-deadline=$((SECONDS + 30))
-until height=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[2]}') &&
-  [[ $height != "$height_before" ]]; do
-  ((SECONDS < deadline)) || give_up "clicking 'Decode CW' did not change the window within 30 s"
-  sleep 0.2
-done
+wait_for "the decode-mode layout after clicking 'Decode CW'" 30 height_changed || give_up "no decode mode"
 xdotool windowmove --sync "$window" 40 40
 rig_play cq.wav
 shoot "$out/decode-cw.png"

@@ -91,16 +91,15 @@ export PATH=$root/bin:$PATH
 launch() {
   (cd "$1" && XDG_DATA_HOME=$2 exec "${launcher[@]}") >"$work/program.log" 2>&1 &
   pid=$!
-  local deadline=$((SECONDS + 60))
-  until xdotool search --onlyvisible --pid "$pid" --name '^Sonavista$' >/dev/null 2>&1; do
-    if ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); then
-      fail "no visible window titled 'Sonavista' from '${launcher[*]}' within 60 s" \
-        "(process $(kill -0 "$pid" 2>/dev/null && echo running || echo ended)): $(cat "$work/program.log")"
-      return 1
-    fi
-    sleep 0.2
-  done
+  wait_for "a visible window titled 'Sonavista' from '${launcher[*]}'" 60 window_or_end || true
+  if ! program_window; then
+    fail "no window from '${launcher[*]}' (process $(rig_process_ended "$pid" && echo ended ||
+      echo running)): $(cat "$work/program.log")"
+    return 1
+  fi
 }
+program_window() { xdotool search --onlyvisible --pid "$pid" --name '^Sonavista$' >/dev/null 2>&1; }
+window_or_end() { program_window || rig_process_ended "$pid"; }
 stop() {
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null || true
