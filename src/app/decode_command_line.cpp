@@ -43,6 +43,8 @@ struct OptionSpec {
   std::string_view windowValue;  // the control's value in the window, for the usage
   std::optional<Command> selects;
   CommandSet commands = 0;
+  // Acts only on the window's own decoder: refused together with --robust.
+  bool ownDecoderOnly = false;
   void (*set)(const Value&, CommandLine&) = nullptr;
 };
 
@@ -88,13 +90,22 @@ const OptionSpec kOptions[] = {
      .kind = ValueKind::None,
      .help = "use the \"Alt Decode Setup\" presets (128 samples at 11025 Hz)",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { line.decode.options.altSetup = true; }},
+    {.name = "--robust",
+     .kind = ValueKind::None,
+     .help = "check \"Robust decoder\": the decoder for weak, fading, crowded and hand-sent "
+             "signals",
+     .windowValue = "unchecked",
+     .commands = kDecode,
+     .set = [](const Value&, CommandLine& line) { line.decode.options.robust = true; }},
     {.name = "--dict",
      .kind = ValueKind::Text,
      .valueName = "FILE",
      .help = "dictionary file",
      .windowValue = "dict.txt in the working folder",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value& v, CommandLine& line) { line.decode.options.dictionaryPath = v.text; }},
     {.name = "--gain",
      .kind = ValueKind::Gain,
@@ -355,6 +366,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     line.error = std::string(option->name) + " needs " + needs;
     return line;
+  }
+  if (line.decode.options.robust) {
+    for (const OptionSpec* option : given) {
+      if (!option->ownDecoderOnly) continue;
+      line.error =
+          std::string(option->name) + " acts on the window's own decoder, not with --robust";
+      return line;
+    }
   }
   return line;
 }

@@ -37,6 +37,7 @@ void SpecDisplay::EnterDecodeMode() {
 
   flags.SettleHold = true;
   form.Timer2.setEnabled(true);
+  robust.Restart();
 
   speed.DashMs = 0;
   speed.RefDashMs = 0;

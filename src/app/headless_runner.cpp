@@ -216,6 +216,7 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   display.form.window.setVisible(true);
   display.Activate();
   display.form.AltSetup.setValue(options.altSetup ? 1 : 0);
+  display.form.chkRobust.setValue(options.robust ? 1 : 0);
   display.form.DCW.click();
   pump.setRate(display.spectrum.SampleRate);
   if (options.autoGain) ChooseGain(display, source, options.controls, messages);

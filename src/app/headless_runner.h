@@ -24,6 +24,7 @@ struct HeadlessSource {
 
 struct HeadlessOptions {
   bool altSetup = false;  // "Alt Decode Setup"
+  bool robust = false;    // "Robust decoder"
   std::string dictionaryPath = "dict.txt";
   bool progress = false;  // draw a progress bar on `progressOut`
   // Measure the keyed tone before decoding and set the gain that puts key-down where the

@@ -20,10 +20,12 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath, std::string set
       tuning(form, flags, key, speed, p.pane, drawer, p.clock, p.pump),
       windows(p.dialogs, p.browser, kAppTitle),
       wordPick(p.pane, p.pump, p.keys),
+      robust(form, flags, key, p.pane),
       dictionaryPath_(std::move(dictionaryPath)),
       settingsPath_(std::move(settingsPath)) {
   scaler.setBinListener(&detector);
   InstallHandlers();
+  robust.InstallHandlers();
 }
 
 void SpecDisplay::InstallHandlers() {
@@ -112,9 +114,15 @@ bool SpecDisplay::ProcessPass() {
 }
 
 void SpecDisplay::ProcessBlock() {
+  // The robust decoder hears the block as it came, before the FFT; the window's own detector
+  // stays out of its way meanwhile.
+  const bool robustDecoding = robust.active();
+  if (robustDecoding) robust.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
   spectrumInput.GetAudio(capture);
   capture.StartCapture();
+  if (robustDecoding) scaler.setBinListener(nullptr);
   DrawSpectrum();
+  if (robustDecoding) scaler.setBinListener(&detector);
   if (key.WaterfallLevel == 0) key.WaterfallLevel = 1;
   if (flags.CwMode) waterfall.WaterFall(key.WaterfallLevel);
 }

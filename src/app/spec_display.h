@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/robust_mode.h"
 #include "audio/capture.h"
 #include "audio/spectrum.h"
 #include "audio/spectrum_state.h"
@@ -123,6 +124,7 @@ class SpecDisplay {
   TuningControls tuning;
   AuxiliaryWindows windows;  // Notes, About, CW Help, Spectrum Help
   WordPick wordPick;
+  RobustMode robust;
 
  private:
   void InstallHandlers();

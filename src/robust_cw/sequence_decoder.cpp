@@ -59,7 +59,7 @@ void SequenceDecoder::write(const DecodedSymbol& s) {
   if (decidedCount_ < decided_.size()) decided_[decidedCount_++] = s;
 }
 
-void SequenceDecoder::emit(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end) {
+void SequenceDecoder::addSymbol(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end) {
   if (h.pending == kPending) return;  // never reached: the beam is forced to decide sooner
   h.out[h.pending++] = {symbol, start, end};
 }
@@ -96,14 +96,14 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
     return;
   }
   c.score += kSymbolPriorWeight * trie_.logPrior(symbol);
-  emit(c, symbol, h.charStart, h.charEnd);
+  addSymbol(c, symbol, h.charStart, h.charEnd);
   if (!wordOnly) {
     Hypothesis character = c;
     character.score += Fit(h.run, l.characterGap, kSpaceSpread) + kCharacterGapPrior;
     closed_.push_back(character);
   }
   c.score += WordGapFit(h.run, l.wordGap) + kWordGapPrior;
-  emit(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
+  addSymbol(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
   closed_.push_back(c);
 }
 

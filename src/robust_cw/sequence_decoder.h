@@ -67,7 +67,7 @@ class SequenceDecoder {
   void closeMark(const Hypothesis& h, const ElementLengths& l);
   // wordOnly: the space is known to end the word.
   void closeSpace(const Hypothesis& h, const ElementLengths& l, bool wordOnly);
-  void emit(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end);
+  void addSymbol(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end);
   void select();
   void commitAgreed();
   void write(const DecodedSymbol& s);

@@ -1,0 +1,127 @@
+#include "app/robust_mode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbers.h"
+#include "cw/pane_writer.h"
+
+namespace sv {
+namespace {
+
+// Half widths of the search around the tone with Lock Freq wide and narrow.
+constexpr double kWideLockHz = 100;
+constexpr double kNarrowLockHz = 25;
+// The pane keeps its last few hundred characters, as for the window's own decoder.
+constexpr int kPaneLimit = 360;
+constexpr int kPaneTrim = 50;
+constexpr Color kBlack = 0;
+
+}  // namespace
+
+RobustMode::RobustMode(MainForm& form, DecodeFlags& flags, KeyState& key, TextPane& pane)
+    : form_(form), flags_(flags), key_(key), pane_(pane) {}
+
+bool RobustMode::active() const {
+  return flags_.CwMode && form_.chkRobust.checked();
+}
+
+void RobustMode::Restart() {
+  decoder_.reset();
+  rate_ = 0;
+  wpm_ = 0;
+}
+
+void RobustMode::Feed(const Capture& capture, int samples, int rate) {
+  if (rate != rate_ || !decoder_) {
+    decoder_ = std::make_unique<robust::RobustCwDecoder>(rate, *this);
+    rate_ = rate;
+    ApplyLocks();
+    decoder_->setNarrowFilter(flags_.FilterOn);
+  }
+  block_.resize(static_cast<std::size_t>(std::max(samples, 0)));
+  for (int i = 0; i < samples; ++i) block_[i] = static_cast<float>(capture.ReadSample(i));
+  decoder_->process(block_);
+}
+
+void RobustMode::ApplyLocks() {
+  if (!decoder_) return;
+  if (!flags_.FreqLock) {
+    decoder_->limitSearch(0, 0);
+  } else {
+    decoder_->limitSearch(decoder_->tunedHz(), flags_.NarrowLock ? kNarrowLockHz : kWideLockHz);
+  }
+}
+
+void RobustMode::InstallHandlers() {
+  // Each control keeps its own handling; the robust decoder's part runs after it, only while
+  // the robust decoder is in use.
+  auto chain = [](std::function<void()>& handler, std::function<void()> extra) {
+    handler = [first = handler, extra] {
+      if (first) first();
+      extra();
+    };
+  };
+  chain(form_.chkRobust.onClick, [this] { Restart(); });
+  chain(form_.Command2.onClick, [this] {  // Sync
+    if (active() && decoder_) decoder_->restartSpeed();
+  });
+  chain(form_.Command4.onClick, [this] {  // Lock Speed
+    if (active() && decoder_) decoder_->holdSpeed(form_.Shape1.visible());
+  });
+  chain(form_.Command5.onClick, [this] {  // Filter
+    if (active() && decoder_) decoder_->setNarrowFilter(flags_.FilterOn);
+  });
+  for (auto [button, factor] : {std::pair{&form_.Command3, 1 / 0.9}, {&form_.Command7, 0.9}}) {
+    chain(button->onClick, [this, factor = factor] {  // speed arrows
+      if (!active() || !decoder_) return;
+      const double wpm = std::clamp((wpm_ > 0 ? wpm_ : 20) * factor, 5.0, 60.0);
+      decoder_->setSpeed(wpm);
+      speed(wpm);
+    });
+  }
+  auto lockFreq = form_.Command8.onMouseDown;
+  form_.Command8.onMouseDown = [this, lockFreq](MouseButton button) {
+    if (lockFreq) lockFreq(button);
+    if (active()) ApplyLocks();
+  };
+  auto plotClick = form_.Picture1.onMouseDown;
+  form_.Picture1.onMouseDown = [this, plotClick](MouseButton button, double x, double y) {
+    // The clicked frequency on the axis as labelled before the click retunes it.
+    const double f0 = LeadingNumber(form_.Label9[0].caption());
+    const double f10 = LeadingNumber(form_.Label9[10].caption());
+    if (plotClick) plotClick(button, x, y);
+    if (active() && decoder_ && x >= 0 && x <= 1000 && y >= 0 && y <= 1000) {
+      decoder_->tune(f0 + (f10 - f0) * x / 1000);
+    }
+  };
+}
+
+void RobustMode::character(std::string_view text, std::int64_t, std::int64_t) {
+  if (PaneLength(pane_) > kPaneLimit) DeleteInPane(pane_, 1, kPaneTrim);
+  AppendToPane(pane_, text, kBlack);
+}
+
+void RobustMode::wordGap(std::int64_t) {
+  const std::u16string text = pane_.text();
+  if (!text.empty() && text.back() != u' ') AppendToPane(pane_, " ", kBlack);
+}
+
+void RobustMode::pitch(double hz) {
+  // The display follows the tone as the centre tracking does: its middle on the tone.
+  if (flags_.FreqLock || form_.Shape1.visible() || flags_.FilterOn) return;
+  form_.CenterF.setValue(static_cast<int>(std::clamp(RoundHalfEven(hz / 2 * 2.65), 0.0, 3000.0)));
+}
+
+void RobustMode::speed(double wpm) {
+  wpm_ = wpm;
+  form_.CWSp.setCaption(std::to_string(static_cast<int>(std::lround(wpm))));
+}
+
+void RobustMode::key(bool down, double snrDb, std::int64_t) {
+  // The strip's level: 1 for key up, the mark's signal-to-noise ratio in dB (2..35) for down.
+  key_.WaterfallLevel =
+      down ? static_cast<int16_t>(std::clamp(std::lround(snrDb), 2L, 35L)) : int16_t{1};
+}
+
+}  // namespace sv

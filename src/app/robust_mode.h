@@ -1,0 +1,51 @@
+// The robust decoder in the window: with "Robust decoder" checked, decode mode feeds it the raw
+// audio blocks and shows what it hears: characters in the pane, the speed in CWSp, the key in
+// the waterfall strip and the tone in the tuning display. The tuning controls act on it. It
+// leaves every specified behaviour alone while the box is unchecked.
+#pragma once
+
+#include <memory>
+
+#include "audio/capture.h"
+#include "core/decode_flags.h"
+#include "core/main_form.h"
+#include "core/ports.h"
+#include "cw/decoder_state.h"
+#include "robust_cw/robust_cw_decoder.h"
+
+namespace sv {
+
+class RobustMode : public robust::RobustCwListener {
+ public:
+  RobustMode(MainForm& form, DecodeFlags& flags, KeyState& key, TextPane& pane);
+
+  // Decode mode with the box checked.
+  bool active() const;
+  // Adds its part to the tuning controls' handlers; call after they are installed.
+  void InstallHandlers();
+  // One finished block of `samples` samples at `rate` Hz, read before the FFT.
+  void Feed(const Capture& capture, int samples, int rate);
+  // Forgets the signal (entering decode mode, checking the box).
+  void Restart();
+
+  // The decoder's events.
+  void character(std::string_view text, std::int64_t, std::int64_t) override;
+  void wordGap(std::int64_t) override;
+  void pitch(double hz) override;
+  void speed(double wpm) override;
+  void key(bool down, double snrDb, std::int64_t) override;
+
+ private:
+  void ApplyLocks();
+
+  MainForm& form_;
+  DecodeFlags& flags_;
+  KeyState& key_;
+  TextPane& pane_;
+  std::unique_ptr<robust::RobustCwDecoder> decoder_;
+  int rate_ = 0;
+  std::vector<float> block_;
+  double wpm_ = 0;
+};
+
+}  // namespace sv
