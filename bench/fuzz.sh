@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer harness (or the ones named) for a while and reports executions and
-# findings per harness. New inputs that widen coverage go to a scratch corpus; a crash, hang or
-# sanitizer report leaves its input under build-fuzz/findings/<harness>/, to be kept as a
-# regression case in tests/fuzz/corpus/<harness>/.
+# Runs every libFuzzer harness (or the ones named) for a while, one after the other, and reports
+# per harness: executions, executions per second, corpus size, and findings by kind. New inputs
+# that widen coverage go to a scratch corpus; a crash, hang or sanitizer report leaves its input
+# under build-fuzz/findings/<harness>/, to be kept as a regression case in
+# tests/fuzz/corpus/<harness>/regression/. The full output of each run is build-fuzz/<harness>.log.
+# libFuzzer stops at the first finding, so a harness that found something ran for less than the
+# time asked (the "seconds" column).
 #
 #   bench/fuzz.sh [--seconds N] [HARNESS...]      (default 600 seconds each, all harnesses)
 set -euo pipefail
@@ -15,18 +18,27 @@ cmake --build build-fuzz -j2 >/dev/null
 mapfile -t harnesses < <(if (($#)); then printf '%s\n' "$@"; else
   ls tests/fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/_fuzz\.cpp$//'; fi)
 
-printf '%-14s %12s %8s %8s %s\n' harness executions exec/s findings "coverage"
+# Counts the artifacts of this run in $findings whose names start with $1.
+found() { find "$findings" -type f -name "$1*" -newer "$findings/.run" | wc -l; }
+
+printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %s\n' harness executions exec/s seconds corpus \
+  crashes hangs oom leaks "sanitizer reports"
 for name in "${harnesses[@]}"; do
   scratch=build-fuzz/corpus/$name findings=build-fuzz/findings/$name
   mkdir -p "$scratch" "$findings"
   log=build-fuzz/$name.log
   # -timeout: an input that takes longer than 10 s is a hang; -rss_limit_mb: 2 GB is a leak.
-  build-fuzz/fuzz/fuzz_"$name" "$scratch" "tests/fuzz/corpus/$name" \
+  # nice: the machine is shared, and the figures are per harness, not per machine.
+  start=$SECONDS
+  touch "$findings/.run"
+  nice -n 10 build-fuzz/fuzz/fuzz_"$name" "$scratch" "tests/fuzz/corpus/$name" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$log" 2>&1 || true
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
-  found=$(find "$findings" -type f | wc -l)
-  printf '%-14s %12s %8s %8s %s\n' "$name" "${execs:-?}" "${speed:-?}" "$found" "${cov:-?}"
+  corpus=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  reports=$(grep -c 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$log" || true)
+  printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %s\n' "$name" "${execs:-?}" "${speed:-?}" \
+    $((SECONDS - start)) "${corpus:-?}" "$(found crash-)" "$(found timeout-)" "$(found oom-)" \
+    "$(found leak-)" "$reports"
 done
