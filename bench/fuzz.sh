@@ -21,24 +21,26 @@ mapfile -t harnesses < <(if (($#)); then printf '%s\n' "$@"; else
 # Counts the artifacts of this run in $findings whose names start with $1.
 found() { find "$findings" -type f -name "$1*" -newer "$findings/.run" | wc -l; }
 
-printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %s\n' harness executions exec/s seconds corpus \
-  crashes hangs oom leaks "sanitizer reports"
+# The machine may be shared: "cpu s" is the processor time the harness got in its "seconds".
+TIMEFORMAT='%0R %0U'
+printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %7s %s\n' harness executions exec/s seconds "cpu s" \
+  corpus crashes hangs oom leaks "sanitizer reports"
 for name in "${harnesses[@]}"; do
   scratch=build-fuzz/corpus/$name findings=build-fuzz/findings/$name
   mkdir -p "$scratch" "$findings"
   log=build-fuzz/$name.log
   # -timeout: an input that takes longer than 10 s is a hang; -rss_limit_mb: 2 GB is a leak.
   # nice: the machine is shared, and the figures are per harness, not per machine.
-  start=$SECONDS
   touch "$findings/.run"
-  nice -n 10 build-fuzz/fuzz/fuzz_"$name" "$scratch" "tests/fuzz/corpus/$name" \
+  { time nice -n 10 build-fuzz/fuzz/fuzz_"$name" "$scratch" "tests/fuzz/corpus/$name" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/" >"$log" 2>&1 || true
+    -artifact_prefix="$findings/" >"$log" 2>&1 || true; } 2>"$log.time"
+  read -r wall cpu <"$log.time"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   corpus=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   reports=$(grep -c 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$log" || true)
-  printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %s\n' "$name" "${execs:-?}" "${speed:-?}" \
-    $((SECONDS - start)) "${corpus:-?}" "$(found crash-)" "$(found timeout-)" "$(found oom-)" \
+  printf '%-14s %11s %7s %7s %7s %7s %7s %7s %7s %7s %s\n' "$name" "${execs:-?}" "${speed:-?}" \
+    "$wall" "$cpu" "${corpus:-?}" "$(found crash-)" "$(found timeout-)" "$(found oom-)" \
     "$(found leak-)" "$reports"
 done
