@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <functional>
 
 #include "ui/twips.h"
 
@@ -93,10 +95,30 @@ int Sign(const ScrollBar& model) {
 
 // Places a captioned widget at its model's rectangle, widened when this desktop's font needs more
 // room for the caption than the form allows (the form was laid out for a narrow dialog font). A
-// right-aligned caption grows to the left, any other to the right.
+// right-aligned caption grows to the left, any other to the right. Where the window's edge leaves
+// too little room, the caption is set in narrower type instead of being cut off.
 void PlaceCaptioned(Control& model, QWidget* view, bool growLeft) {
   QRect r = ToPixels(model.rect());
-  const int needed = view->sizeHint().width();
+  constexpr const char* kNarrowed = "svNarrowed";
+  if (view->property(kNarrowed).toBool()) {  // back to the inherited font before a new fit
+    view->setFont(QFont());
+    view->setProperty(kNarrowed, false);
+  }
+  int needed = view->sizeHint().width();
+  const int room = view->parentWidget()->width() - r.left();
+  const bool ownFont = view->testAttribute(Qt::WA_SetFont);  // e.g. the axis labels' small type
+  if (!growLeft && !ownFont && needed > room && room > 0) {
+    // Narrower type rather than a cut-off caption, down to a still legible three quarters. The
+    // box or bullet beside the caption keeps its size, so the fit is found step by step.
+    constexpr int kNarrowest = 75;
+    QFont narrow = view->font();
+    view->setProperty(kNarrowed, true);
+    for (int stretch = 100 * room / needed; needed > room && stretch >= kNarrowest; stretch -= 2) {
+      narrow.setStretch(stretch);
+      view->setFont(narrow);
+      needed = view->sizeHint().width();
+    }
+  }
   if (needed > r.width()) {
     if (growLeft) r.setLeft(r.right() - needed + 1);
     r.setWidth(needed);
@@ -105,10 +127,28 @@ void PlaceCaptioned(Control& model, QWidget* view, bool growLeft) {
   view->setVisible(model.visible());
 }
 
+// Runs `refresh` whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget* watched, std::function<void()> refresh, QObject* owner)
+      : QObject(owner), refresh_(std::move(refresh)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) refresh_();
+    return false;
+  }
+
+ private:
+  std::function<void()> refresh_;
+};
+
+// The caption follows its model, and the window's width, which decides the room at its right.
 void FollowCaptioned(Control& model, QWidget* view, bool growLeft) {
   auto refresh = [&model, view, growLeft] { PlaceCaptioned(model, view, growLeft); };
   refresh();
   model.subscribe(refresh);
+  new ResizeWatcher(view->parentWidget(), refresh, view);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The setup panel of the real window: device, rate and size boxes, and the trace 2 memory.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -36,6 +37,26 @@ class SetupPanelTest : public QObject, public WindowRig {
     menu(QStringLiteral("Close Setup"));
     QCOMPARE(window->size(), small);
     QVERIFY(menuCaptions().contains(QStringLiteral("Setup")));
+  }
+
+  // The right-hand column ends at the window's edge; a desktop font wider than the one the form
+  // was laid out for must not cut its captions off ("Alt Decode Setup", "Log decoded text").
+  void checkBoxCaptionsEndInsideTheWindow() {
+    menu(QStringLiteral("Setup"));
+    QWidget* client = window->centralWidget();
+    int checked = 0;
+    for (QCheckBox* box : client->findChildren<QCheckBox*>()) {
+      if (!box->isVisible()) continue;
+      ++checked;
+      QVERIFY2(box->x() + box->sizeHint().width() <= client->width(),
+               qPrintable(
+                   QStringLiteral("%1 is cut off: it needs %2 px from x %3 in a client %4 px wide")
+                       .arg(box->text())
+                       .arg(box->sizeHint().width())
+                       .arg(box->x())
+                       .arg(client->width())));
+    }
+    QVERIFY(checked > 0);
   }
 
   void pickingADeviceSizeAndRateReopensCapture() {
