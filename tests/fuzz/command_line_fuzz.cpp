@@ -33,6 +33,11 @@ bool ValidDecode(const sv::DecodeRequest& request) {
   if (request.file.empty() || request.options.dictionaryPath.empty()) return false;
   if (!InRange(request.gainDb, -sv::kGainLimitDb, sv::kGainLimitDb)) return false;
   if (request.options.autoGain && request.gainDb != 0) return false;
+  // The robust decoder has no Alt presets and no dictionary.
+  if (request.options.robust &&
+      (request.options.altSetup ||
+       request.options.dictionaryPath != sv::HeadlessOptions{}.dictionaryPath))
+    return false;
   if (controls.space && !InRange(*controls.space, 0, 90)) return false;
   if (controls.threshold && !InRange(*controls.threshold, 0, 1000)) return false;
   if (controls.lockFreq && !InRange(controls.lockFreq->hz, sv::kLowestLockHz, sv::kHighestLockHz))
