@@ -1,7 +1,7 @@
 // The Notes window's file ("NotesF.txt") as the window reads it when it opens. Whatever the file
 // holds, the window ends up with a place and a font it can use, and what it writes back at its
-// close reads back to the same window: a name or a size never changes between two openings,
-// and a place moves by no more than the file's seven significant digits.
+// close reads back to the same window: the font name never changes between two openings, and
+// the size and the place move by no more than the file's seven significant digits.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,10 @@
 
 namespace {
 
+// Equal to the file's seven significant digits; a place below a millionth of a unit is written
+// as 0.
 bool Close(double a, double b) {
-  return std::fabs(a - b) <= 1e-6 * std::fmax(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= 1e-6 * std::fmax(1, std::fmax(std::fabs(a), std::fabs(b)));
 }
 
 }  // namespace
