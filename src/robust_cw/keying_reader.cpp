@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace sv::robust {
 namespace {
@@ -111,9 +109,6 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   mean += 0.003 * (step - mean);
 
   levels_.push(power, segmenter_.keyDown());
-  if (getenv("RFRAMES") && frame % 4 == 0)
-    fprintf(stderr, "f %lld p %g n %g m %g llr %g\n", (long long)frame, power, levels_.noise(),
-            levels_.mark(), levels_.logLikelihoodRatio(power));
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
   if (ended) onRun(*ended);
 
@@ -163,10 +158,6 @@ bool KeyingReader::trySeed(int marksNeeded) {
 }
 
 void KeyingReader::onRun(const KeyRun& run) {
-  if (getenv("RDEBUG"))
-    fprintf(stderr, "run %d %lld %.0f ev %.1f snr %.1f noise %g dot %.1f\n", run.mark,
-            (long long)run.start, run.frames(), run.evidence, levels_.snr(), levels_.noise(),
-            timing_.ready() ? timing_.lengths().dot : 0.0);
   if (run.mark) wordEnded_ = false;
   if (!timing_.ready()) {
     // The key-up time before the first mark is no gap.
