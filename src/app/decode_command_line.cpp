@@ -88,14 +88,16 @@ const OptionSpec kOptions[] = {
     // How the recording is read and where the text goes.
     {.name = "--alt",
      .kind = ValueKind::None,
-     .help = "use the \"Alt Decode Setup\" presets (128 samples at 11025 Hz)",
+     .help = "use the \"Alt Decode Setup\" presets: 128 samples at 11025 Hz",
      .commands = kDecode,
      .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { line.decode.options.altSetup = true; }},
     {.name = "--robust",
      .kind = ValueKind::None,
      .help = "check \"Robust decoder\": the decoder for weak, fading, crowded and hand-sent "
-             "signals",
+             "signals. --space scales the word gap it learns from the sender by N / 30; the "
+             "locks, the filter and the speed act on it as on the window; those marked "
+             "\"Not with --robust\" and --gain auto are refused",
      .windowValue = "unchecked",
      .commands = kDecode,
      .set = [](const Value&, CommandLine& line) { line.decode.options.robust = true; }},
@@ -147,12 +149,14 @@ const OptionSpec kOptions[] = {
      .help = "the red threshold line, in plot units from the top",
      .windowValue = "880",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value& v, CommandLine& line) { Controls(line).threshold = int(v.number); }},
     {.name = "--agc",
      .kind = ValueKind::None,
      .help = "AGC on: the detector moves the threshold line itself",
      .windowValue = "off",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { Controls(line).agc = true; }},
     {.name = "--lock-freq",
      .kind = ValueKind::Number,
@@ -199,12 +203,14 @@ const OptionSpec kOptions[] = {
      .help = "check \"Seperate\": end a word as soon as it spells a dictionary word",
      .windowValue = "unchecked",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { Controls(line).separate = true; }},
     {.name = "--no-gather",
      .kind = ValueKind::None,
      .help = "uncheck \"Gather\": no repairs, no joining of fragments into dictionary words",
      .windowValue = "checked",
      .commands = kDecode,
+     .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { Controls(line).noGather = true; }},
 };
 #pragma GCC diagnostic pop
@@ -370,8 +376,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (line.decode.options.robust) {
     for (const OptionSpec* option : given) {
       if (!option->ownDecoderOnly) continue;
-      line.error =
-          std::string(option->name) + " acts on the window's own decoder, not with --robust";
+      line.error = std::string(option->name) + " sets the window's own decoder, not with --robust";
+      return line;
+    }
+    // The automatic gain aims at the threshold line, which the robust decoder does not use.
+    if (line.decode.options.autoGain) {
+      line.error = "--gain auto sets the window's own decoder, not with --robust";
       return line;
     }
   }
@@ -402,6 +412,7 @@ std::string UsageText() {
     if (!option.windowValue.empty())
       notes += (notes.empty() ? "default: " : ", default: ") + std::string(option.windowValue);
     if (!notes.empty()) help += " (" + notes + ")";
+    if (option.ownDecoderOnly) help += ". Not with --robust.";
     WriteEntry(usage, flag, help, 26);
   }
   return usage;

@@ -47,8 +47,14 @@ void ApplyDecodeSettings(SpecDisplay& display, const DecodeSettings& settings) {
   }
   if (settings.filter && !display.flags.FilterOn) form.Command5.click();
   if (settings.lockSpeedWpm) {
-    SetSpeed(display, *settings.lockSpeedWpm);
-    if (!form.Shape1.visible()) form.Command4.click();
+    if (display.robust.active()) {
+      // Held first, so that the robust decoder's re-read at the new speed keeps it.
+      if (!form.Shape1.visible()) form.Command4.click();
+      display.robust.SetSpeed(*settings.lockSpeedWpm);
+    } else {
+      SetSpeed(display, *settings.lockSpeedWpm);
+      if (!form.Shape1.visible()) form.Command4.click();
+    }
   }
   if (settings.separate) form.SeperateCB.setValue(1);
   if (settings.noGather) form.CompoundCB.setValue(0);

@@ -38,7 +38,7 @@ struct DecodeSettings {
 
 // Sets the controls in `settings` on a window in decode mode. The speed has no control of its
 // own (the arrows step it by 10 %): it is set as a re-seed from a dash of that speed would set
-// it, then locked with "Lock Speed".
+// it (for the robust decoder, as the arrows set it), then locked with "Lock Speed".
 void ApplyDecodeSettings(SpecDisplay& display, const DecodeSettings& settings);
 
 }  // namespace sv

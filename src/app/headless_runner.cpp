@@ -232,6 +232,8 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
     if (rate > 0) progress.show(static_cast<double>(source.samplesServed()) / rate);
   }
   progress.finish();
+  // A slow sender's last word gap can outlast the silence after the recording.
+  display.robust.Finish();
   return ToAscii(pane.transcript());
 }
 

@@ -16,6 +16,12 @@ constexpr double kNarrowLockHz = 25;
 constexpr int kPaneLimit = 360;
 constexpr int kPaneTrim = 50;
 constexpr Color kBlack = 0;
+// The "S p a c e" slider scales the word gap learnt from the sender by value / 30: its start
+// value leaves the gap as learnt, 90 triples it, 0 lets any pause a little longer than a
+// character gap end a word.
+constexpr double kLearntWordGapSpace = 30;
+// The tuning display's middle, where the decoder listens, is at this fraction of CenterF.
+constexpr double kDisplayCentre = 0.75;
 
 }  // namespace
 
@@ -36,9 +42,16 @@ void RobustMode::Feed(const Capture& capture, int samples, int rate) {
   if (rate != rate_ || !decoder_) {
     decoder_ = std::make_unique<robust::RobustCwDecoder>(rate, *this);
     rate_ = rate;
+    // A new decoder starts as the controls stand.
     ApplyLocks();
     decoder_->setNarrowFilter(flags_.FilterOn);
+    if (form_.Shape1.visible() && wpm_ > 0) {  // Lock Speed on, at the speed shown
+      decoder_->setSpeed(wpm_);
+      decoder_->holdSpeed(true);
+    }
   }
+  // The slider is read as the window's own decoder reads it: at each use.
+  decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
   block_.resize(static_cast<std::size_t>(std::max(samples, 0)));
   for (int i = 0; i < samples; ++i) block_[i] = static_cast<float>(capture.ReadSample(i));
   decoder_->process(block_);
@@ -49,8 +62,20 @@ void RobustMode::ApplyLocks() {
   if (!flags_.FreqLock) {
     decoder_->limitSearch(0, 0);
   } else {
-    decoder_->limitSearch(decoder_->tunedHz(), flags_.NarrowLock ? kNarrowLockHz : kWideLockHz);
+    // Around the display's middle: the tone while the display follows it, else where the user
+    // tuned it.
+    decoder_->limitSearch(kDisplayCentre * form_.CenterF.value(),
+                          flags_.NarrowLock ? kNarrowLockHz : kWideLockHz);
   }
+}
+
+void RobustMode::Finish() {
+  if (decoder_) decoder_->finish();
+}
+
+void RobustMode::SetSpeed(double wpm) {
+  speed(wpm);
+  if (decoder_) decoder_->setSpeed(wpm);
 }
 
 void RobustMode::InstallHandlers() {
@@ -75,9 +100,7 @@ void RobustMode::InstallHandlers() {
   for (auto [button, factor] : {std::pair{&form_.Command3, 1 / 0.9}, {&form_.Command7, 0.9}}) {
     chain(button->onClick, [this, factor = factor] {  // speed arrows
       if (!active() || !decoder_) return;
-      const double wpm = std::clamp((wpm_ > 0 ? wpm_ : 20) * factor, 5.0, 60.0);
-      decoder_->setSpeed(wpm);
-      speed(wpm);
+      SetSpeed(std::clamp((wpm_ > 0 ? wpm_ : 20) * factor, 5.0, 60.0));
     });
   }
   auto lockFreq = form_.Command8.onMouseDown;

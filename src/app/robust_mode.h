@@ -27,6 +27,10 @@ class RobustMode : public robust::RobustCwListener {
   void Feed(const Capture& capture, int samples, int rate);
   // Forgets the signal (entering decode mode, checking the box).
   void Restart();
+  // The recording has ended: the word in progress goes to the pane without waiting for its gap.
+  void Finish();
+  // Sets the speed it expects, as the speed arrows do.
+  void SetSpeed(double wpm);
 
   // The decoder's events.
   void character(std::string_view text, std::int64_t, std::int64_t) override;

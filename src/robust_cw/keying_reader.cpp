@@ -20,6 +20,12 @@ constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;
 constexpr int kStepFrames = 8;
+// The phase-step means: how fast they follow, and how far each must have filled (about 100
+// frames) before the frequency tracking trusts their difference. Right after a reset in the
+// middle of a signal, with the timing already known, the key-up mean alone would otherwise
+// steer the tracking away from the tone.
+constexpr double kStepFollow = 0.003;
+constexpr double kLeastStepWeight = 0.25;
 
 }  // namespace
 
@@ -45,11 +51,18 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
   sum_ = {};
   stepDown_ = {};
   stepUp_ = {};
+  weightDown_ = 0;
+  weightUp_ = 0;
   firstRuns_.clear();
   seeded_ = false;
   wordEnded_ = false;
   const double dot = timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_;
   setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+}
+
+std::complex<double> KeyingReader::phaseStep() const {
+  if (weightDown_ < kLeastStepWeight || weightUp_ < kLeastStepWeight) return {};
+  return stepDown_ - stepUp_;
 }
 
 int KeyingReader::stepFrames() {
@@ -105,8 +118,11 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   const std::complex<float> before = history_[(historyPos_ + n - kStepFrames) % n];
   const std::complex<double> step(z.real() * before.real() + z.imag() * before.imag(),
                                   z.imag() * before.real() - z.real() * before.imag());
-  std::complex<double>& mean = segmenter_.keyDown() ? stepDown_ : stepUp_;
-  mean += 0.003 * (step - mean);
+  const bool down = segmenter_.keyDown();
+  std::complex<double>& mean = down ? stepDown_ : stepUp_;
+  mean += kStepFollow * (step - mean);
+  double& weight = down ? weightDown_ : weightUp_;
+  weight += kStepFollow * (1 - weight);
 
   levels_.push(power, segmenter_.keyDown());
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
@@ -125,6 +141,13 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
       !firstRuns_.empty()) {
     trySeed(kSeedMarksAfterPause);
   }
+}
+
+void KeyingReader::finish() {
+  const KeyRun open = segmenter_.current();
+  if (open.mark || !timing_.ready() || wordEnded_) return;
+  sequence_.endWord(open, scaledLengths());
+  wordEnded_ = true;
 }
 
 bool KeyingReader::trySeed(int marksNeeded) {

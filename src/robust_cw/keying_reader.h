@@ -36,11 +36,14 @@ class KeyingReader {
   bool keyDown() const { return segmenter_.keyDown(); }
   // Frames by which the matched filter's output lags its input's centre.
   double filterDelay() const { return (sumLength_ - 1) / 2.0; }
+  // The input has ended: the word in progress ends at the key-up run so far.
+  void finish();
   // Word gaps are taken this many times longer than learnt (the user's word-gap setting).
   void setWordGapScale(double scale) { wordGapScale_ = scale; }
   // The tone's phase step over `stepFrames()` frames, for the frequency tracking: the mean of
-  // z[n] times the conjugate of z[n-k] over recent key-down frames, less that over key-up ones.
-  std::complex<double> phaseStep() const { return stepDown_ - stepUp_; }
+  // z[n] times the conjugate of z[n-k] over recent key-down frames, less that over key-up ones;
+  // zero until both means have seen enough frames since the last reset.
+  std::complex<double> phaseStep() const;
   static int stepFrames();
 
  private:
@@ -59,6 +62,8 @@ class KeyingReader {
   int sumLength_ = 1;
   std::complex<double> sum_{};
   std::complex<double> stepDown_{}, stepUp_{};
+  // How far each mean has filled since the reset: what it would be of a constant 1.
+  double weightDown_ = 0, weightUp_ = 0;
   int sinceExactSum_ = 0;
 
   bool trySeed(int marksNeeded);

@@ -307,6 +307,12 @@ void RobustCwDecoder::onSpectrum() {
   }
 }
 
+void RobustCwDecoder::finish() {
+  if (!error_.empty()) return;
+  reader_->finish();
+  drainEvents();
+}
+
 void RobustCwDecoder::tune(double hz) {
   if (!error_.empty()) return;
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
@@ -340,7 +346,17 @@ void RobustCwDecoder::holdSpeed(bool on) {
 void RobustCwDecoder::setSpeed(double wpm) {
   if (!error_.empty()) return;
   reader_->timing().setWpm(wpm);
-  reader_->reset(true);
+  if (tunedHz_ > 0) {
+    // Mid-signal: what is not written out yet is read again at the new speed, as on a takeover.
+    lock(tunedHz_, lastWrittenSample_ / workingFactor_, false);
+  } else {
+    reader_->reset(true);
+  }
+}
+
+void RobustCwDecoder::setWordGapScale(double scale) {
+  if (!error_.empty()) return;
+  reader_->setWordGapScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
 }
 
 }  // namespace sv::robust

@@ -54,6 +54,9 @@ class RobustCwDecoder {
 
   // Audio in [-1, 1]; allocates nothing.
   void process(std::span<const float> samples);
+  // The input has ended: writes out the word in progress, which would otherwise wait for a word
+  // gap of silence to pass. More input afterwards starts a new word.
+  void finish();
   // Forgets the signal, as at construction; the limits, filter and speed hold stay.
   void reset();
 
@@ -67,7 +70,11 @@ class RobustCwDecoder {
   void restartSpeed();
   // Keeps the speed as it is (or as set) instead of learning it.
   void holdSpeed(bool on);
+  // Sets the speed to expect; the characters not written out yet are read again at it.
   void setSpeed(double wpm);
+  // Word gaps are taken `scale` times as long as learnt from the sender: above 1 fewer pauses
+  // end a word, below 1 more do.
+  void setWordGapScale(double scale);
 
   std::int64_t samples() const { return samples_; }
   // The tone the decoder listens to, 0 while it has found none.

@@ -34,6 +34,7 @@ TEST(DecodeCommandLine, ReadsEachOptionIntoTheRequest) {
       {{"--alt", "--decode", "a.wav"}, Decode([](auto& r) { r.options.altSetup = true; })},
       {{"--decode", "a.wav", "--dict", "words.txt"},
        Decode([](auto& r) { r.options.dictionaryPath = "words.txt"; })},
+      {{"--decode", "a.wav", "--robust"}, Decode([](auto& r) { r.options.robust = true; })},
       {{"--decode", "a.wav", "--output", "text.txt"},
        Decode([](auto& r) { r.outputPath = "text.txt"; })},
       {{"--decode", "a.wav", "--gain", "-6.5"}, Decode([](auto& r) { r.gainDb = -6.5; })},
@@ -180,6 +181,50 @@ TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
   }
 }
 
+TEST(DecodeCommandLine, WithRobustOnlyTheControlsItUsesAreTaken) {
+  const struct {
+    std::vector<std::string> flags;
+    std::string error;  // empty: taken
+  } cases[] = {
+      {{"--space", "50"}, ""},
+      {{"--lock-freq", "700"}, ""},
+      {{"--lock-freq-narrow", "700"}, ""},
+      {{"--filter"}, ""},
+      {{"--lock-speed", "25"}, ""},
+      {{"--gain", "-6"}, ""},
+      {{"--output", "o.txt"}, ""},
+      {{"--gain", "auto", "--gain", "3"}, ""},  // the last one holds
+      {{"--threshold", "700"}, "--threshold sets the window's own decoder, not with --robust"},
+      {{"--agc"}, "--agc sets the window's own decoder, not with --robust"},
+      {{"--separate"}, "--separate sets the window's own decoder, not with --robust"},
+      {{"--no-gather"}, "--no-gather sets the window's own decoder, not with --robust"},
+      {{"--alt"}, "--alt sets the window's own decoder, not with --robust"},
+      {{"--dict", "d.txt"}, "--dict sets the window's own decoder, not with --robust"},
+      {{"--gain", "auto"}, "--gain auto sets the window's own decoder, not with --robust"},
+      {{"--gain", "3", "--gain", "auto"},
+       "--gain auto sets the window's own decoder, not with --robust"},
+  };
+  for (const auto& c : cases) {
+    // --robust before and after the flag.
+    for (const bool robustFirst : {true, false}) {
+      std::vector<std::string> args{"--decode", "a.wav"};
+      if (robustFirst) args.push_back("--robust");
+      args.insert(args.end(), c.flags.begin(), c.flags.end());
+      if (!robustFirst) args.push_back("--robust");
+      SCOPED_TRACE(Joined(args));
+      const CommandLine line = ParseCommandLine(args);
+      EXPECT_EQ(line.error, c.error);
+      if (c.error.empty()) {
+        std::vector<std::string> without = args;
+        std::erase(without, "--robust");
+        CommandLine expected = ParseCommandLine(without);
+        expected.decode.options.robust = true;
+        EXPECT_TRUE(line == expected);
+      }
+    }
+  }
+}
+
 TEST(DecodeCommandLine, NoNumberThatIsNotFiniteGetsThrough) {
   // Every spelling the number readers of the C library take for a non-number or an infinity,
   // and the forms that would slip past a reader that stops at the first bad character.
@@ -196,12 +241,35 @@ TEST(DecodeCommandLine, NoNumberThatIsNotFiniteGetsThrough) {
 
 TEST(DecodeCommandLine, UsageNamesEveryOptionWithItsRangeAndTheWindowsValue) {
   const std::string usage = UsageText();
-  for (const char* entry :
-       {"--space N", "(0..90, default: 30)", "--threshold N", "(0..1000, default: 880)", "--agc",
-        "--lock-freq HZ", "--lock-freq-narrow HZ", "(150..2250", "--filter", "--lock-speed WPM",
-        "(5..50", "--separate", "--no-gather", "--gain DB|auto", "--output FILE", "--alt",
-        "--dict FILE", "--decode FILE", "--help"}) {
-    EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+  // The text as one line, whatever the wrapping.
+  std::string flowing;
+  for (const char c : usage) {
+    const char next = c == '\n' ? ' ' : c;
+    if (next != ' ' || flowing.empty() || flowing.back() != ' ') flowing += next;
+  }
+  for (const char* entry : {"--space N",
+                            "(0..90, default: 30)",
+                            "--threshold N",
+                            "(0..1000, default: 880)",
+                            "--agc",
+                            "--lock-freq HZ",
+                            "--lock-freq-narrow HZ",
+                            "(150..2250",
+                            "--filter",
+                            "--lock-speed WPM",
+                            "(5..50",
+                            "--separate",
+                            "--no-gather",
+                            "--gain DB|auto",
+                            "--output FILE",
+                            "--alt",
+                            "--dict FILE",
+                            "--decode FILE",
+                            "--help",
+                            "--robust",
+                            "default: 880). Not with --robust.",
+                            "(default: off). Not with --robust."}) {
+    EXPECT_NE(flowing.find(entry), std::string::npos) << entry;
   }
   size_t start = 0;
   while (start < usage.size()) {

@@ -15,8 +15,9 @@ namespace {
 
 // Decode mode one second after "Decode CW", when the headless decoder sets the controls.
 struct SettledRig : AppRig {
-  SettledRig() {
+  explicit SettledRig(bool robust = false) {
     startUp();
+    form.chkRobust.setValue(robust ? 1 : 0);
     form.DCW.click();
     form.Timer2.tick();
     picture1.forgetCalls();
@@ -105,6 +106,16 @@ TEST(DecodeSettings, EachFlagSetsItsControlAndRunsItsHandler) {
     ApplyDecodeSettings(rig.app, Parsed(c.flags));
     c.check(rig);
   }
+}
+
+TEST(DecodeSettings, WithTheRobustDecoderTheSpeedIsItsOwn) {
+  // The robust decoder shows words per minute; the window's detector keeps its state.
+  SettledRig rig(/*robust=*/true);
+  ApplyDecodeSettings(rig.app, Parsed({"--robust", "--lock-speed", "25"}));
+  EXPECT_EQ(rig.form.CWSp.caption(), "25");
+  EXPECT_TRUE(rig.form.Shape1.visible());
+  EXPECT_EQ(rig.app.speed.DashMs, 0);
+  EXPECT_EQ(rig.app.speed.RefDashMs, 0);
 }
 
 TEST(DecodeSettings, NoFlagsLeaveTheWindowsValues) {

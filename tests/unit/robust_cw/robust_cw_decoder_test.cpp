@@ -247,5 +247,56 @@ TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   EXPECT_EQ(again.text, "PARIS PARIS ");
 }
 
+TEST(RobustCwDecoder, ASpeedSetMidSignalRereadsWhatIsNotWrittenYet) {
+  // The speed is set (and held) partway into the first character, as an operator would.
+  for (const double wpm : {12.0, 22.0, 35.0}) {
+    for (const double afterSeconds : {0.6, 1.0, 2.0}) {
+      SCOPED_TRACE(std::to_string(wpm) + " WPM, set after " + std::to_string(afterSeconds) + " s");
+      const int rate = 8000;
+      const std::vector<float> samples = Clip(kText, Noisy(6, wpm, 700, rate));
+      const auto split = static_cast<std::size_t>(afterSeconds * rate);
+      Recorder recorder;
+      RobustCwDecoder decoder(rate, recorder);
+      decoder.process({samples.data(), split});
+      decoder.setSpeed(wpm);
+      decoder.holdSpeed(true);
+      Decode(decoder, {samples.begin() + static_cast<std::ptrdiff_t>(split), samples.end()}, rate);
+      EXPECT_EQ(recorder.text, kText + " ");
+    }
+  }
+}
+
+TEST(RobustCwDecoder, TheWordGapScaleMovesWhereWordsEnd) {
+  const cwgen::Options options = Noisy(20, 25, 700, 8000);
+  const std::vector<float> samples = Clip("THE QUICK BROWN FOX", options);
+  const struct {
+    double scale;
+    std::string text;
+  } cases[] = {
+      {0.5, "THE QUICK BROWN FOX "},
+      {3, "THEQUICKBROWNFOX "},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    RobustCwDecoder decoder(8000, recorder);
+    decoder.setWordGapScale(c.scale);
+    Decode(decoder, samples, 8000);
+    EXPECT_EQ(recorder.text, c.text) << c.scale;
+  }
+}
+
+TEST(RobustCwDecoder, FinishWritesTheWordStillWaitingForItsGap) {
+  // At 8 WPM a word gap lasts over a second, longer than the half second after the text.
+  const cwgen::Options options = Noisy(20, 8, 700, 8000);
+  Recorder recorder;
+  RobustCwDecoder decoder(8000, recorder);
+  decoder.process(Clip("CQ K", options));
+  EXPECT_EQ(recorder.text, "CQ ");
+  decoder.finish();
+  EXPECT_EQ(recorder.text, "CQ K ");
+  decoder.finish();  // nothing more to write
+  EXPECT_EQ(recorder.text, "CQ K ");
+}
+
 }  // namespace
 }  // namespace sv::robust
