@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# `sonavista --decode --robust` end to end: a noisy generated clip at +3 dB SNR in 500 Hz
-# decodes from its first character with at most one character wrong; --robust with a flag of
-# the window's own decoder is a usage error.
+# `sonavista --decode --robust` end to end:
+# - a noisy generated clip at +3 dB SNR in 500 Hz decodes from its first character with at most
+#   one character wrong;
+# - the options that act on it change what it prints: --space moves where words end, a
+#   frequency lock picks the weaker of two stations, --lock-speed holds the speed given;
+# - a slow sender's last word, whose gap outlasts the silence after the recording, is printed;
+# - the options of the window's own decoder are usage errors with --robust.
 # Usage: robust_decode_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
 program=$(realpath "$1")
@@ -16,15 +20,25 @@ fail() {
   failures=$((failures + 1))
 }
 
-text="CQ CQ DE DL1ABC DL1ABC PSE K"
-"$cwgen" --wpm 22 --pitch 650 --level -30 --snr 3 --seed 11 --out noisy.wav "$text" >/dev/null
-status=0
-"$program" --decode noisy.wav --robust >out.txt 2>err.txt || status=$?
-if [[ $status -ne 0 ]]; then
-  fail "--robust exited with $status: $(cat err.txt)"
-else
-  # Characters inserted, dropped or changed, word gaps left out.
-  errors=$(python3 - "$text" "$(cat out.txt)" <<'PY'
+# Runs the program; leaves stdout in out.txt, stderr in err.txt and the exit status in $status.
+run() {
+  status=0
+  "$program" "$@" >out.txt 2>err.txt || status=$?
+}
+
+# Decodes with --robust and the options given; the text, trimmed, in $text (empty on failure).
+decode() {
+  run --decode "$@" --robust
+  text=$(sed 's/^ *//; s/ *$//' out.txt)
+  if [[ $status -ne 0 ]]; then
+    fail "--robust $*: exit status $status: $(cat err.txt)"
+    text=
+  fi
+}
+
+# Characters inserted, dropped or changed between two texts, word gaps left out.
+errors() {
+  python3 - "$1" "$2" <<'PY'
 import sys
 want, got = (s.replace(" ", "") for s in sys.argv[1:3])
 row = list(range(len(got) + 1))
@@ -34,18 +48,59 @@ for i, w in enumerate(want, 1):
         prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (w != g))
 print(row[-1])
 PY
-)
-  if [[ $errors -gt 1 ]]; then
-    fail "--robust decoded '$(cat out.txt)' from '$text': $errors characters wrong"
-  fi
+}
+
+# ---- A weak signal ------------------------------------------------------------------------------
+sent="CQ CQ DE DL1ABC DL1ABC PSE K"
+"$cwgen" --wpm 22 --pitch 650 --level -30 --snr 3 --seed 11 --out noisy.wav "$sent" >/dev/null
+decode noisy.wav
+if [[ $(errors "$sent" "$text") -gt 1 ]]; then
+  fail "+3 dB: decoded '$text' from '$sent': more than one character wrong"
 fi
 
-for other in --alt "--dict d.txt"; do
-  status=0
-  # shellcheck disable=SC2086
-  "$program" --decode noisy.wav --robust $other >out.txt 2>err.txt || status=$?
-  if [[ $status -ne 2 ]] || ! grep -q "usage:" err.txt; then
-    fail "--robust $other: expected a usage error (2), got $status"
+# ---- Word spacing -------------------------------------------------------------------------------
+sent="THE QUICK BROWN FOX JUMPS"
+"$cwgen" --wpm 25 --pitch 700 --level -20 --snr 20 --out clean.wav "$sent" >/dev/null
+decode clean.wav
+as_learnt=$text
+decode clean.wav --space 30
+[[ $text == "$as_learnt" ]] || fail "--space 30 (the window's value) printed '$text', without it '$as_learnt'"
+decode clean.wav --space 15
+[[ $text == "$sent" ]] || fail "--space 15 printed '$text', expected '$sent'"
+decode clean.wav --space 90
+[[ $text == "${sent// /}" ]] || fail "--space 90 printed '$text', expected the words run together"
+
+# ---- Two stations: the stronger one, or the one the lock is set on ----------------------------
+"$cwgen" --wpm 22 --pitch 600 --level -20 --snr 10 --qrm-offset 300 --qrm-level -6 --qrm-wpm 18 \
+  --qrm-text "TEST DE W1AW" --out two.wav "CQ CQ DE DL1ABC DL1ABC K" >/dev/null
+decode two.wav
+[[ $text == "CQ CQ DE DL1ABC DL1ABC K" ]] || fail "two stations, no lock: printed '$text'"
+for lock in --lock-freq --lock-freq-narrow; do
+  decode two.wav "$lock" 900
+  [[ $text == *"TEST DE W1AW"* && $text != *DL1ABC* ]] ||
+    fail "two stations, $lock 900: printed '$text', expected the station at 900 Hz"
+done
+
+# ---- A held speed -------------------------------------------------------------------------------
+decode two.wav --lock-speed 22
+[[ $text == "CQ CQ DE DL1ABC DL1ABC K" ]] || fail "--lock-speed 22 (the sender's): printed '$text'"
+decode two.wav --lock-speed 11
+if [[ $(errors "CQ CQ DE DL1ABC DL1ABC K" "$text") -lt 5 ]]; then
+  fail "--lock-speed 11 (half the sender's): printed '$text', as if the speed were not held"
+fi
+
+# ---- A slow sender's last word ------------------------------------------------------------------
+"$cwgen" --wpm 6 --pitch 700 --level -20 --snr 20 --out slow.wav "CQ DE K" >/dev/null
+decode slow.wav
+[[ $text == "CQ DE K" ]] || fail "6 WPM: printed '$text', expected 'CQ DE K'"
+
+# ---- Options of the window's own decoder ------------------------------------------------------
+for other in --alt "--dict d.txt" "--threshold 700" --agc --separate --no-gather "--gain auto"; do
+  # shellcheck disable=SC2086 # the option and its value are split on purpose
+  run --decode noisy.wav --robust $other
+  if [[ $status -ne 2 ]] || ! grep -q "^sonavista: ${other%% *} .*not with --robust$" err.txt ||
+    ! grep -q "usage:" err.txt; then
+    fail "--robust $other: expected a one-line usage error (2), got $status: $(head -1 err.txt)"
   fi
 done
 

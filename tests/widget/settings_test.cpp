@@ -1,4 +1,5 @@
 // The real window keeps its settings across a close and a new start.
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -50,6 +51,31 @@ class SettingsTest : public QObject, public WindowRig {
     QTRY_COMPARE(window->geometry(), place);
     // The start-up state sets the frequency range again.
     QCOMPARE(find<QLineEdit>("txtFMax")->text(), QStringLiteral("3000"));
+  }
+
+  void theRobustDecoderBoxIsRememberedOnItsOwnLine() {
+    openWindow();
+    menu(QStringLiteral("Setup"));
+    auto* box = find<QCheckBox>("chkRobust");
+    QTRY_VERIFY2(box->isVisible(), "waited for the setup panel's \"Robust decoder\" box");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(box->isChecked());
+    closeThroughTheLoop();
+    const QList<QByteArray> lines = settingsLines();
+    QCOMPARE(lines.size(), 33);  // 32 lines and the empty rest after the last line end
+    QCOMPARE(lines.value(31), QByteArray(" 1 \r"));
+
+    openWindowInSameFolder();
+    QVERIFY(find<QCheckBox>("chkRobust")->isChecked());
+    closeWindow();
+
+    // The 29 lines every reader of the file knows leave it unchecked.
+    QFile file(folder->filePath(QStringLiteral("SpecDisplay.pos")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.mid(0, 29).join('\n') + '\n');
+    file.close();
+    openWindowInSameFolder();
+    QVERIFY(!find<QCheckBox>("chkRobust")->isChecked());
   }
 
   void aPositionOffEveryScreenOpensOnTheScreen() {

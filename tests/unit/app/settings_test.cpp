@@ -48,6 +48,7 @@ TEST(Settings, ARestartKeepsTheSettingsAndStartsInTheStartUpState) {
     first.form.window.setRect({2250, 1800, kSmallWidth, kSmallHeight});
     first.app.flags.FreqLock = true;
     first.form.chkPeak.setValue(1);
+    first.form.chkRobust.setValue(1);
     CloseThroughTheLoop(first);
     ASSERT_TRUE(first.app.unloaded());
     saved = Read(first.folder.file("SpecDisplay.pos"));
@@ -71,6 +72,7 @@ TEST(Settings, ARestartKeepsTheSettingsAndStartsInTheStartUpState) {
   EXPECT_EQ(f.window.rect().y, 1800);
   EXPECT_TRUE(second.app.flags.FreqLock);
   EXPECT_EQ(f.chkPeak.value(), 1);
+  EXPECT_EQ(f.chkRobust.value(), 1);
   // Capture starts on the stored input.
   const std::vector<WaveCall> opens = second.callsNamed("open");
   ASSERT_EQ(opens.size(), 1u);
@@ -85,6 +87,31 @@ TEST(Settings, ARestartKeepsTheSettingsAndStartsInTheStartUpState) {
   EXPECT_FALSE(second.app.flags.CwMode);
   EXPECT_EQ(f.CmdSwitch.caption(), "Freeze");
   EXPECT_TRUE(second.app.capture.CaptureOpen);
+}
+
+TEST(Settings, TheOptInBoxesComeBackFromTheirOwnLinesOnly) {
+  std::vector<std::string> lines;
+  {
+    AppRig first;
+    first.startUp();
+    first.form.chkRobust.setValue(1);
+    CloseThroughTheLoop(first);
+    std::istringstream file(Read(first.folder.file("SpecDisplay.pos")));
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 32u);
+  EXPECT_EQ(lines[31], " 1 \r");  // "Robust decoder"
+
+  // A file of the 29 lines every reader knows, and one that stops before the robust decoder's.
+  for (const size_t kept : {size_t{29}, size_t{31}}) {
+    SCOPED_TRACE(kept);
+    std::string standard;
+    for (size_t i = 0; i < kept; ++i) standard += lines[i] + "\n";
+    AppRig second;
+    Write(second.folder.file("SpecDisplay.pos"), standard);
+    second.startUp();
+    EXPECT_EQ(second.form.chkRobust.value(), 0);
+  }
 }
 
 TEST(Settings, TheStartUpStateFollowsAnUnreadableFile) {
