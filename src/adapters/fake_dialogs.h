@@ -24,6 +24,11 @@ class FakeDialogs : public Dialogs {
     presets.push_back(preset);
     return fontAnswer;
   }
+  std::optional<std::string> chooseSaveFile(const std::string& title, const std::string&,
+                                            const std::string&) override {
+    saveTitles.push_back(title);
+    return saveAnswer;
+  }
 
   // Runs while each message box is up: the events a modal box dispatches (timer ticks, say).
   std::function<void()> whileShown;
@@ -32,6 +37,8 @@ class FakeDialogs : public Dialogs {
   std::vector<std::string> titles;
   std::vector<FontChoice> presets;
   std::optional<FontChoice> fontAnswer;  // what the user picks; nullopt = Cancel
+  std::vector<std::string> saveTitles;
+  std::optional<std::string> saveAnswer;  // the file name the user gives; nullopt = Cancel
 };
 
 class FakeWindowHost : public WindowHost {

@@ -19,6 +19,7 @@ struct SpectrumState {
   double SampleValue = 0;
   std::array<double, kTraceSlots> Trace1{};  // live level per bin, dB
   std::array<double, kTraceSlots> Trace2{};  // stored level per bin, dB
+  bool Trace2Stored = false;                 // Trace2 holds a stored trace
   Color TraceColor = 0;
   bool ShowTrace2 = false;
   bool TraceMath = false;

@@ -22,6 +22,7 @@ void TraceMemory::cmdStore_Click() {
   const int h = *lastBin;
   for (int i = 0; i <= h; ++i) state_.Trace2[i] = state_.Trace1[i];
   for (int i = h; i <= kLastStoredBin; ++i) state_.Trace2[i] = state_.Trace1[h];
+  state_.Trace2Stored = true;
 }
 
 void TraceMemory::cmdDisplaytrace_Click() {

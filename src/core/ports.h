@@ -161,6 +161,14 @@ class Dialogs {
   }
   // Font dialog preset with `preset`; nullopt when cancelled.
   virtual std::optional<FontChoice> chooseFont(const FontChoice& preset) = 0;
+  // Save-file dialog offering `suggestedName` with a filter such as "PNG images (*.png)"; the
+  // chosen path, or nullopt when cancelled. Hosts without a user to ask always cancel.
+  virtual std::optional<std::string> chooseSaveFile(const std::string& title,
+                                                    const std::string& suggestedName,
+                                                    const std::string& filter) {
+    (void)title, (void)suggestedName, (void)filter;
+    return std::nullopt;
+  }
 };
 
 // Activates another program's top-level window by its title and types text into it.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -14,6 +15,7 @@
 
 #include "ui/control_views.h"
 #include "ui/desktop_key_sender.h"
+#include "ui/save_actions.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
 #include "windows/placement.h"
@@ -69,6 +71,7 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   specHelp_ = std::make_unique<SpecHelpView>(windows.specHelp, helpBrowser_);
   buildControls();
   buildMenus();
+  InstallSaveActions(*this, *form_, logic_->spectrum, *this, *picture1_, *pane_);
   followWindowModel();
   followActivation();
   bindTimer(form_->Timer1, timer1_);
@@ -333,6 +336,16 @@ std::optional<FontChoice> MainWindow::chooseFont(const FontChoice& preset) {
   const QFont chosen = QFontDialog::getFont(&accepted, presetFont, parent);
   if (!accepted) return std::nullopt;
   return FontChoice{chosen.family().toStdString(), static_cast<float>(chosen.pointSizeF())};
+}
+
+std::optional<std::string> MainWindow::chooseSaveFile(const std::string& title,
+                                                      const std::string& suggestedName,
+                                                      const std::string& filter) {
+  const QString path = QFileDialog::getSaveFileName(this, QString::fromStdString(title),
+                                                    QString::fromStdString(suggestedName),
+                                                    QString::fromStdString(filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
 }  // namespace sv::ui

@@ -35,6 +35,9 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   void message(const std::string& text, const std::string& title) override;
   void plainMessage(const std::string& text, const std::string& title) override;
   std::optional<FontChoice> chooseFont(const FontChoice& preset) override;
+  std::optional<std::string> chooseSaveFile(const std::string& title,
+                                            const std::string& suggestedName,
+                                            const std::string& filter) override;
 
   void buildControls();
   void buildMenus();

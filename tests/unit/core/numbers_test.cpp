@@ -1,12 +1,10 @@
 #include "core/numbers.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+
+#include "unit/comma_locale.h"
 
 namespace sv {
 namespace {
@@ -102,30 +100,15 @@ TEST(NumberTexts, WholeNumbersKeepEveryDigitUpToThePrecisionAndBeyond) {
   EXPECT_EQ(SingleText(-460.0f), "-460");
 }
 
-// The desktop hands the program the user's locale (Qt adopts it at start), and much of Europe
-// writes a decimal comma. A small locale with only that comma is built for the test.
+// Much of Europe writes a decimal comma, and the desktop hands the program the user's locale.
 TEST(NumberTexts, IgnoreTheDecimalCommaOfTheProcessLocale) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("sv_comma_locale." + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "comma") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
-                                     "grouping 3;3\nEND LC_NUMERIC\n";
-  const std::string build = "localedef -c -i " + (folder / "comma").string() +
-                            " -f ANSI_X3.4-1968 " + (folder / "xx_XX").string() + " 2>/dev/null";
-  const bool built = std::system(build.c_str()) == 0 || std::filesystem::exists(folder / "xx_XX");
-  ::setenv("LOCPATH", folder.c_str(), 1);
-  const bool comma = built && ::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
-  if (comma) {
-    EXPECT_EQ(FileNumberText(9.75f), " 9.75 ");
-    EXPECT_EQ(NumberText(537.5), "537.5");
-    EXPECT_EQ(SingleText(1e-9f), "0");
-    EXPECT_EQ(LeadingNumber("12.5"), 12.5);
-    EXPECT_EQ(ParseLeadingNumber(" 1234.5 "), 1234.5);
-  }
-  ::setlocale(LC_NUMERIC, "C");
-  ::unsetenv("LOCPATH");
-  std::filesystem::remove_all(folder);
-  if (!comma) GTEST_SKIP() << "localedef could not build a locale (Debian package: locales)";
+  const CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << CommaLocale::kSkipReason;
+  EXPECT_EQ(FileNumberText(9.75f), " 9.75 ");
+  EXPECT_EQ(NumberText(537.5), "537.5");
+  EXPECT_EQ(SingleText(1e-9f), "0");
+  EXPECT_EQ(LeadingNumber("12.5"), 12.5);
+  EXPECT_EQ(ParseLeadingNumber(" 1234.5 "), 1234.5);
 }
 
 }  // namespace
