@@ -60,10 +60,17 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   pane_ = new QtTextPane(central_);
   helpBrowser_ = new QtHelpBrowser();
   keys_ = MakeDesktopKeySender(pane_);
+  // A failed write to the log is told after the pass it happened in, not in the middle of it.
+  textLog_ = std::make_unique<DecodedTextLog>(".", [this](const std::string& text) {
+    QMetaObject::invokeMethod(
+        this, [this, text] { message(text, kAppTitle); }, Qt::QueuedConnection);
+  });
+  loggedPane_ = std::make_unique<LoggedTextPane>(*pane_, *textLog_);
   logic_ =
       std::make_unique<SpecDisplay>(Platform{wave, clock, pump, *picture1_, *picture2_, *picture3_,
-                                             *pane_, *this, *this, *helpBrowser_, *keys_});
+                                             *loggedPane_, *this, *this, *helpBrowser_, *keys_});
   form_ = &logic_->form;
+  textLog_->follow(form_->chkLogText);
   pane_->onClick = [this] { logic_->wordPick.RichTextBox1_Click(); };
   AuxiliaryWindows& windows = logic_->windows;
   notes_ = std::make_unique<NotesView>(windows.notes);

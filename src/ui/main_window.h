@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/decoded_text_log.h"
+#include "app/logged_text_pane.h"
 #include "app/spec_display.h"
 #include "ui/auxiliary_views.h"
 #include "ui/qt_canvas.h"
@@ -53,6 +55,9 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   QtTextPane* pane_;
   QtHelpBrowser* helpBrowser_;  // owned by specHelp_ once that exists
   std::unique_ptr<KeySender> keys_;
+  // The decoders write to the pane through the log, so both go before the logic.
+  std::unique_ptr<DecodedTextLog> textLog_;
+  std::unique_ptr<LoggedTextPane> loggedPane_;
   std::unique_ptr<SpecDisplay> logic_;
   // The other windows follow models of the logic, so they go before it.
   std::unique_ptr<NotesView> notes_;
