@@ -14,6 +14,7 @@
 #include "platform/qt_clock.h"
 #include "platform/qt_event_pump.h"
 #include "ui/main_window.h"
+#include "ui/spectrum_command.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ int RunWindow(int argc, char** argv) {
   return QApplication::exec();
 }
 
+// The picture is drawn by the window's canvas class, which needs an application but no screen.
+int RunSpectrum(int argc, char** argv, const sv::SpectrumRequest& request) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return sv::ui::RunSpectrumCommand(request, isatty(STDERR_FILENO) != 0, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +57,8 @@ int main(int argc, char** argv) {
     case sv::Command::Decode:
       line.decode.options.progress = isatty(STDERR_FILENO) != 0;
       return sv::RunDecodeCommand(line.decode, std::cout, std::cerr);
+    case sv::Command::Spectrum:
+      return RunSpectrum(argc, argv, line.spectrum);
     case sv::Command::Version:
       std::cout << "Sonavista " SONAVISTA_VERSION "\n";
       return 0;

@@ -22,6 +22,7 @@ enum class ValueKind {
   Number,  // a decimal number in [min, max]
   Gain,    // a decimal number in [min, max] or "auto"
   Text,    // a file name
+  Choice,  // one of the words in valueName, separated by '|'; number is its index
 };
 
 // An option's value once it has been read.
@@ -50,6 +51,13 @@ struct OptionSpec {
 
 constexpr size_t kUsageWidth = 100;
 constexpr CommandSet kDecode = Bit(Command::Decode);
+constexpr CommandSet kSpectrum = Bit(Command::Spectrum);
+
+// The sizes the Samples box offers, and the rates a recording can be analysed at.
+constexpr int kSmallestFft = 64;
+constexpr int kLargestFft = 16384;
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 192000;
 
 DecodeSettings& Controls(CommandLine& line) {
   return line.decode.options.controls;
@@ -67,6 +75,13 @@ const OptionSpec kOptions[] = {
      .help = "decode the CW in a recording (WAV, FLAC, OGG) and print the text",
      .selects = Command::Decode,
      .set = [](const Value& v, CommandLine& line) { line.decode.file = v.text; }},
+    {.name = "--spectrum",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "run the analyzer over a whole recording (WAV, FLAC, OGG) and write its final trace "
+             "as a table (--csv) and/or a picture of the plot (--png)",
+     .selects = Command::Spectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.file = v.text; }},
     {.name = "--help",
      .alias = "-h",
      .kind = ValueKind::None,
@@ -212,6 +227,89 @@ const OptionSpec kOptions[] = {
      .commands = kDecode,
      .ownDecoderOnly = true,
      .set = [](const Value&, CommandLine& line) { Controls(line).noGather = true; }},
+
+    // The analyzer's controls for --spectrum.
+    {.name = "--samples",
+     .kind = ValueKind::Whole,
+     .valueName = "N",
+     .min = kSmallestFft,
+     .max = kLargestFft,
+     .help = "FFT size, one of the Samples box's 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384",
+     .windowValue = "4096",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.settings.samples = int(v.number); }},
+    {.name = "--rate",
+     .kind = ValueKind::Whole,
+     .valueName = "HZ",
+     .min = kLowestRate,
+     .max = kHighestRate,
+     .help = "sample rate the recording is resampled to before the transform",
+     .windowValue = "48000",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.settings.rate = int(v.number); }},
+    {.name = "--mode",
+     .kind = ValueKind::Choice,
+     .valueName = "normal|maxhold|average",
+     .help = "trace mode: the last block, the highest level of every block, or the running "
+             "average with the window's weight",
+     .windowValue = "normal",
+     .commands = kSpectrum,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.spectrum.settings.mode = static_cast<TraceMode>(int(v.number));
+         }},
+    {.name = "--fmin",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = 0,
+     .max = kHighestRate / 2,
+     .help = "Freq-Min, the left edge of the plot and the lowest bin in the table",
+     .windowValue = "0",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.settings.fMinHz = v.number; }},
+    {.name = "--fmax",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = 0,
+     .max = kHighestRate / 2,
+     .help = "Freq-Max, the right edge of the plot and the highest bin in the table; at most "
+             "half the rate",
+     .windowValue = "3000",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.settings.fMaxHz = v.number; }},
+    {.name = "--ref",
+     .kind = ValueKind::Whole,
+     .valueName = "DB",
+     .min = -60,
+     .max = 60,
+     .help = "reference level, the Ref scroll bar",
+     .windowValue = "0",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.settings.refDb = int(v.number); }},
+    {.name = "--dbdiv",
+     .kind = ValueKind::Whole,
+     .valueName = "DB",
+     .min = 2,
+     .max = 10,
+     .help = "decibels per division, the dB/div scroll bar",
+     .windowValue = "10",
+     .commands = kSpectrum,
+     .set =
+         [](const Value& v, CommandLine& line) { line.spectrum.settings.dbPerDiv = int(v.number); }},
+    {.name = "--csv",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "write the trace as a table: frequency in Hz and level in dB per bin of the range; "
+             "FILE is replaced whole or not at all",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.csvPath = v.text; }},
+    {.name = "--png",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "write the plot as the window draws it (graticule, threshold and cross lines, "
+             "trace) as a PNG picture; FILE is replaced whole or not at all",
+     .commands = kSpectrum,
+     .set = [](const Value& v, CommandLine& line) { line.spectrum.pngPath = v.text; }},
 };
 #pragma GCC diagnostic pop
 
@@ -266,6 +364,18 @@ std::string ReadValue(const OptionSpec& option, const std::string& text, Value& 
       if (text.empty()) return name + " needs a file name";
       value.text = text;
       return {};
+    case ValueKind::Choice: {
+      std::string_view choices = option.valueName;
+      for (int index = 0; !choices.empty(); ++index) {
+        const size_t bar = choices.find('|');
+        if (choices.substr(0, bar) == text) {
+          value.number = index;
+          return {};
+        }
+        choices = bar == std::string_view::npos ? std::string_view{} : choices.substr(bar + 1);
+      }
+      return name + " takes one of " + std::string(option.valueName) + ", not " + Quoted(text);
+    }
     case ValueKind::Gain:
       if (text == "auto") {
         value.automatic = true;
@@ -288,6 +398,24 @@ std::string ReadValue(const OptionSpec& option, const std::string& text, Value& 
       return name + " takes " + wanted + ", not " + Quoted(text);
     }
   }
+  return {};
+}
+
+// What makes a --spectrum request impossible, in one line; empty when it can run.
+std::string SpectrumRequestError(const SpectrumRequest& request) {
+  const AnalyzerSettings& s = request.settings;
+  bool sizeOffered = false;
+  for (int size = kSmallestFft; size <= kLargestFft; size *= 2) sizeOffered |= s.samples == size;
+  if (!sizeOffered)
+    return "--samples takes one of 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, not " +
+           NumberText(s.samples);
+  if (!(s.fMinHz < s.fMaxHz))
+    return "--fmin " + NumberText(s.fMinHz) + " must lie below --fmax " + NumberText(s.fMaxHz);
+  if (s.fMaxHz > s.rate / 2.0)
+    return "--fmax " + NumberText(s.fMaxHz) + " lies above " + NumberText(s.rate / 2.0) +
+           " Hz, half the rate of " + NumberText(s.rate) + " Hz";
+  if (request.csvPath.empty() && request.pngPath.empty())
+    return "--spectrum needs --csv FILE, --png FILE or both";
   return {};
 }
 
@@ -373,6 +501,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = std::string(option->name) + " needs " + needs;
     return line;
   }
+  if (line.command == Command::Spectrum) {
+    line.error = SpectrumRequestError(line.spectrum);
+    if (!line.error.empty()) return line;
+  }
   if (line.decode.options.robust) {
     for (const OptionSpec* option : given) {
       if (!option->ownDecoderOnly) continue;
@@ -394,26 +526,36 @@ std::string UsageText() {
   for (const OptionSpec& option : kOptions) {
     if (!option.selects) continue;
     std::string synopsis = "       sonavista " + CommandFlag(*option.selects);
-    if (option.selects == Command::Decode) synopsis += " [options]";
+    if (option.selects == Command::Decode || option.selects == Command::Spectrum)
+      synopsis += " [options]";
     WriteEntry(usage, synopsis, option.help, 32);
   }
-  usage +=
-      "options of --decode; the controls are set as on the window once \"Decode CW\" has "
-      "settled:\n";
-  for (const OptionSpec& option : kOptions) {
-    if (option.selects) continue;
-    std::string flag = "  " + std::string(option.name);
-    if (!option.valueName.empty()) flag += " " + std::string(option.valueName);
-    std::string help(option.help);
-    std::string notes;
-    if (option.kind == ValueKind::Whole || option.kind == ValueKind::Number ||
-        option.kind == ValueKind::Gain)
-      notes = NumberText(option.min) + ".." + NumberText(option.max);
-    if (!option.windowValue.empty())
-      notes += (notes.empty() ? "default: " : ", default: ") + std::string(option.windowValue);
-    if (!notes.empty()) help += " (" + notes + ")";
-    if (option.ownDecoderOnly) help += ". Not with --robust.";
-    WriteEntry(usage, flag, help, 26);
+  const struct {
+    CommandSet command;
+    const char* heading;
+  } sections[] = {
+      {kDecode,
+       "options of --decode; the controls are set as on the window once \"Decode CW\" has "
+       "settled:\n"},
+      {kSpectrum, "options of --spectrum; the controls are set as on the window's setup panel:\n"},
+  };
+  for (const auto& section : sections) {
+    usage += section.heading;
+    for (const OptionSpec& option : kOptions) {
+      if (option.selects || !(option.commands & section.command)) continue;
+      std::string flag = "  " + std::string(option.name);
+      if (!option.valueName.empty()) flag += " " + std::string(option.valueName);
+      std::string help(option.help);
+      std::string notes;
+      if (option.kind == ValueKind::Whole || option.kind == ValueKind::Number ||
+          option.kind == ValueKind::Gain)
+        notes = NumberText(option.min) + ".." + NumberText(option.max);
+      if (!option.windowValue.empty())
+        notes += (notes.empty() ? "default: " : ", default: ") + std::string(option.windowValue);
+      if (!notes.empty()) help += " (" + notes + ")";
+      if (option.ownDecoderOnly) help += ". Not with --robust.";
+      WriteEntry(usage, flag, help, 26);
+    }
   }
   return usage;
 }

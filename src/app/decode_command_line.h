@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analyzer_settings.h"
 #include "app/headless_runner.h"
 
 namespace sv {
@@ -15,6 +16,7 @@ enum class Command {
   Decode,    // decode a recording without a window
   Version,   // print the name and version
   DataHome,  // the desktop window, in the per-user folder (the desktop launcher's way)
+  Spectrum,  // a recording's spectrum as a table and/or a picture, without a window
 };
 
 struct DecodeRequest {
@@ -25,9 +27,18 @@ struct DecodeRequest {
   bool operator==(const DecodeRequest&) const = default;
 };
 
+struct SpectrumRequest {
+  std::string file;
+  std::string csvPath;  // empty: no table
+  std::string pngPath;  // empty: no picture
+  AnalyzerSettings settings;
+  bool operator==(const SpectrumRequest&) const = default;
+};
+
 struct CommandLine {
   Command command = Command::Window;
   DecodeRequest decode;
+  SpectrumRequest spectrum;
   // Why the arguments were refused, in one line; empty when they were understood.
   std::string error;
   bool operator==(const CommandLine&) const = default;
