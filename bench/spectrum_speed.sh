@@ -11,9 +11,8 @@
 #   recording=60 min  samples=4096  wall=6.12 s  cpu=6.05 s  (goal: under 10 s on one core)
 #
 # --keep FILE keeps the recording there and reuses it when it is already there.
-# --program defaults to build/sonavista of this checkout (build a Release tree for figures that
-# mean something: cmake --preset release && cmake --build build-release --target sonavista).
-# Needs: sox, util-linux (taskset), GNU time is not needed.
+# --program defaults to build/sonavista of this checkout (the dev preset, optimised with debug
+# information). Needs: sox, util-linux (taskset).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -51,8 +51,8 @@ const SpecDisplay& RecordingSpectrum::display() const {
   return rig_->display;
 }
 
-long RecordingSpectrum::Run(HeadlessSource source, const AnalyzerSettings& settings,
-                            bool progress, std::ostream& messages, std::ostream& progressOut) {
+long RecordingSpectrum::Run(HeadlessSource source, const AnalyzerSettings& settings, bool progress,
+                            std::ostream& messages, std::ostream& progressOut) {
   rig_ = std::make_unique<Rig>(source.input, messages);
   SpecDisplay& display = rig_->display;
   MainForm& form = display.form;

@@ -31,8 +31,8 @@ std::string PngBytes(const QImage& image) {
 }  // namespace
 
 int RunSpectrumCommand(const SpectrumRequest& request, bool progress, std::ostream& err) {
-  for (const auto& [option, path] : {std::pair{"--csv", request.csvPath},
-                                     std::pair{"--png", request.pngPath}}) {
+  for (const auto& [option, path] :
+       {std::pair{"--csv", request.csvPath}, std::pair{"--png", request.pngPath}}) {
     if (!path.empty() && SameFile(request.file, path)) {
       err << "sonavista: " << option << " " << path << " would replace the recording\n"
           << UsageText();
@@ -71,8 +71,8 @@ int RunSpectrumCommand(const SpectrumRequest& request, bool progress, std::ostre
     write(request.csvPath, SpectrumCsv(display.spectrum, display.form, time.toStdString()));
   }
   if (!request.pngPath.empty()) {
-    write(request.pngPath, PngBytes(PlotPicture(display.form, display.levels, display.points,
-                                                display.spectrum)));
+    write(request.pngPath,
+          PngBytes(PlotPicture(display.form, display.levels, display.points, display.spectrum)));
   }
   return status;
 }
