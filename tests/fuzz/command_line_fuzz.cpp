@@ -48,6 +48,17 @@ bool ValidDecode(const sv::DecodeRequest& request) {
   return true;
 }
 
+// What the analyzer is handed: one of the nine sizes, a range inside half the rate, an output.
+bool ValidSpectrum(const sv::SpectrumRequest& request) {
+  const sv::AnalyzerSettings& s = request.settings;
+  if (request.file.empty() || (request.csvPath.empty() && request.pngPath.empty())) return false;
+  if (s.samples < 64 || s.samples > 16384 || (s.samples & (s.samples - 1)) != 0) return false;
+  if (!InRange(s.rate, 1000, 192000)) return false;
+  if (!InRange(s.fMinHz, 0, s.fMaxHz) || s.fMinHz == s.fMaxHz || s.fMaxHz > s.rate / 2.0)
+    return false;
+  return InRange(s.refDb, -60, 60) && InRange(s.dbPerDiv, 2, 10);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ValidDecode(line.decode)) std::abort();
   } else if (line.decode != sv::DecodeRequest{}) {
     std::abort();  // a decode option was taken without --decode
+  }
+  if (line.command == sv::Command::Spectrum) {
+    if (!ValidSpectrum(line.spectrum)) std::abort();
+  } else if (line.spectrum != sv::SpectrumRequest{}) {
+    std::abort();  // a spectrum option was taken without --spectrum
   }
   return 0;
 }
