@@ -38,6 +38,9 @@ int RunWindow(int argc, char** argv) {
 // The picture is drawn by the window's canvas class, which needs an application but no screen.
 int RunSpectrum(int argc, char** argv, const sv::SpectrumRequest& request) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Standard error carries the command's own messages only, not the toolkit's notes about the
+  // desktop it runs without.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication app(argc, argv);
   return sv::ui::RunSpectrumCommand(request, isatty(STDERR_FILENO) != 0, std::cerr);
 }

@@ -29,7 +29,7 @@ run() {
 sox -n -r 44100 -b 16 -c 1 low.wav synth 3 sine 700 vol 0.5
 sox -n -r 44100 -b 16 -c 1 high.wav synth 3 sine 1500 vol 0.05
 sox -m -v 1 low.wav -v 1 high.wav tones.wav
-sox -n -r 48000 -b 16 -c 1 silent.wav trim 0 2
+sox -D -n -r 48000 -b 16 -c 1 silent.wav trim 0 2  # -D: no dither, true silence
 sox -n -r 48000 -b 16 -c 1 empty.wav trim 0 0
 
 # ---- Two tones: the table and the picture ------------------------------------------------
@@ -85,7 +85,7 @@ usage_cases=(
   "--spectrum tones.wav|--spectrum needs --csv FILE, --png FILE or both"
   "--spectrum tones.wav --csv x.csv --samples 3000|--samples takes one of"
   "--spectrum tones.wav --csv x.csv --fmax 30000|--fmax 30000 lies above 24000 Hz"
-  "--spectrum tones.wav --csv x.csv --rate 8000|--fmax 3000 lies above 4000 Hz"
+  "--spectrum tones.wav --csv x.csv --rate 5512|--fmax 3000 lies above 2756 Hz"
   "--spectrum tones.wav --csv x.csv --fmin 2000 --fmax 1000|--fmin 2000 must lie below --fmax 1000"
   "--spectrum tones.wav --csv x.csv --mode loud|--mode takes one of normal|maxhold|average"
   "--spectrum tones.wav --csv tones.wav|--csv tones.wav would replace the recording"
@@ -110,19 +110,17 @@ run --spectrum missing.wav --png g.png
 [[ $status -eq 1 && $(wc -l <err.txt) -eq 1 ]] || fail "missing: exit $status, stderr: $(cat err.txt)"
 [[ -e g.csv || -e g.png ]] && fail "an unreadable recording left a file"
 
-mkdir locked
-echo "old table" >locked/t.csv
-chmod a-w locked
-if [[ -w locked ]]; then
-  echo "skipped: the write failure (the folder stays writable for this user)"
-else
-  run --spectrum tones.wav --csv locked/t.csv
-  [[ $status -eq 1 && $(wc -l <err.txt) -eq 1 ]] && grep -q "^sonavista: cannot write locked/t.csv" err.txt ||
-    fail "unwritable: exit $status, stderr: $(cat err.txt)"
-  [[ $(cat locked/t.csv) == "old table" && $(ls locked) == t.csv ]] ||
-    fail "unwritable: the folder changed: $(ls locked)"
-fi
-chmod u+w locked
+# A table that cannot be put in place: the target is a folder, or its folder is missing.
+mkdir place
+echo "keep me" >place/old.txt
+before=$(ls -A)
+for target in place nowhere/t.csv; do
+  run --spectrum tones.wav --csv "$target"
+  [[ $status -eq 1 && $(wc -l <err.txt) -eq 1 ]] && grep -q "^sonavista: cannot write $target" err.txt ||
+    fail "unwritable $target: exit $status, stderr: $(cat err.txt)"
+done
+[[ $(ls -A) == "$before" && $(ls -A place) == old.txt ]] ||
+  fail "unwritable: files were left behind: $(ls -A . place)"
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2
