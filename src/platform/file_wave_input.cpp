@@ -20,9 +20,10 @@ constexpr sf_count_t kChunkFrames = 4096;
 // Nearest 16-bit sample of a value scaled to the 16-bit range, clipped at full scale.
 int16_t ClipToInt16(double value) {
   if (!(value == value)) return 0;  // NaN from a broken float file
-  const double rounded = std::nearbyint(value);
-  if (rounded > 32767.0) return 32767;
-  if (rounded < -32768.0) return -32768;
+  // Rounded to nearest, halves to even, as nearbyint does, but inline: adding and taking away
+  // 1.5 * 2^52 leaves no bits below the unit. This runs for every sample of a recording.
+  constexpr double kRoundingShift = 6755399441055744.0;
+  const double rounded = (std::clamp(value, -32768.0, 32767.0) + kRoundingShift) - kRoundingShift;
   return static_cast<int16_t>(rounded);
 }
 
@@ -251,10 +252,15 @@ int FileWaveInput::addBuffer(WaveHeader& header) {
   // The file ended early (a truncated file, or the resampler's rounding of the length):
   // this block is the last one.
   if (got < wanted) totalSamples_ = fileSamplesServed_ + got;
-  for (size_t i = 0; i < n; ++i) {
-    const int16_t sample = i < got ? ClipToInt16(block_[i] * gain_ * 32768.0) : 0;
-    std::memcpy(header.data + 2 * i, &sample, sizeof sample);
+  // Local copies: stores through the byte buffer could alias the members otherwise.
+  const float* in = block_.data();
+  uint8_t* out = header.data;
+  const double gain = gain_;
+  for (size_t i = 0; i < got; ++i) {
+    const int16_t sample = ClipToInt16(in[i] * gain * 32768.0);
+    std::memcpy(out + 2 * i, &sample, sizeof sample);
   }
+  std::fill(out + 2 * got, out + 2 * n, uint8_t{0});
   fileSamplesServed_ += got;
   samplesServed_ += n;
   header.bytesRecorded = static_cast<uint32_t>(2 * n);
