@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU use of the real program while it analyses a live signal.
 #
-#   bench/cpu_usage.sh [--program PATH] [--seconds S] [--settle S] [--shots DIR] [SAMPLES...]
+#   bench/cpu_usage.sh [--program PATH] [--seconds S] [--settle S] [--shots DIR] [--decode]
+#                      [SAMPLES...]
 #
 # Starts the end-to-end rig (tests/e2e/pulse_rig.sh: private PulseAudio with the virtual
 # microphone "vin", and Xvfb), plays a 1000 Hz tone in white noise into "vin", starts the
@@ -13,6 +14,8 @@
 #
 #   samples=4096  cpu=1.9 % of one core  (23 ticks in 12.01 s, CLK_TCK 100)
 #
+# --decode first switches the window to "Decode CW" (which starts at 256 samples) and measures
+# the decoder at each size instead; the sizes are then picked in the setup panel of decode mode.
 # --shots DIR keeps screenshots of each size picked (samples-N.png: the setup panel with the
 # Samples box showing the new size, just before the panel is closed again) and of the window
 # during each measurement (running-N.png). --program defaults to build/sonavista of this checkout.
@@ -29,6 +32,7 @@ program=$here/../build/sonavista
 seconds=12
 settle=3
 shots=
+decode=0
 sizes=()
 while (($#)); do
   case "$1" in
@@ -36,6 +40,7 @@ while (($#)); do
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
+    --decode) decode=1; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "cpu_usage.sh: unknown option $1" >&2; exit 2 ;;
     *) sizes+=("$1"); shift ;;
@@ -48,6 +53,8 @@ program=$(realpath "$program")
 
 # shellcheck source=../tests/e2e/pulse_rig.sh
 source "$here/../tests/e2e/pulse_rig.sh"
+# shellcheck source=live_window.sh
+source "$here/live_window.sh"
 rig_start
 work=$(mktemp -d)
 signal_pid=
@@ -78,81 +85,26 @@ signal_pid=$!
 (cd "$work" && exec "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Sonavista$' 2>/dev/null | head -n1) || true
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || { echo "cpu_usage.sh: the window did not appear" >&2; cat "$work/program.log" >&2; exit 1; }
+live_window_wait "$program_pid" || { cat "$work/program.log" >&2; exit 1; }
 sleep "$settle"
-
-# Window-relative click. Without a window manager the window sits at the screen's top left.
-click() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.5
-}
-
-# The entries of the Samples box, top to bottom.
-box_entries=(16384 8192 4096 2048 1024 512 256 128 64)
-
-# The menu bar's height at the default font: the client area starts below it.
-menu_bar=20
-
-# The program's mapped top-level windows: the main window, plus the list of a combo box while
-# it is open.
-open_windows() {
-  xwininfo -root -tree | grep -c '"Sonavista": ("sonavista" "Sonavista")' || true
-}
-
-choose_size() {
-  local size=$1 index=-1 i
-  for i in "${!box_entries[@]}"; do [[ "${box_entries[$i]}" == "$size" ]] && index=$i; done
-  ((index >= 0)) || { echo "cpu_usage.sh: $size is not an entry of the Samples box" >&2; exit 2; }
-  click 25 10  # "Setup" opens the setup panel
-  # cboBins sits at 6300,975 layout units (15 per pixel) in the client area under the menu bar,
-  # 1500 x 315 units: 420,65 px plus the menu bar, 100 x 21 px. It shows its text in a read-only
-  # line edit; the arrow button at its right end opens the list. Try again if the list does not
-  # open at once.
-  for _ in 1 2 3; do
-    xdotool mousemove --window "$window" 510 $((75 + menu_bar)) mousedown 1
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.8
-    (($(open_windows) >= 2)) && break
-  done
-  (($(open_windows) >= 2)) || { echo "cpu_usage.sh: the Samples list did not open" >&2; exit 1; }
-  # In the open list: to the first entry, down to the wanted one, take it.
-  xdotool key --delay 100 Home
-  for ((i = 0; i < index; ++i)); do xdotool key --delay 100 Down; done
-  xdotool key --delay 100 Return
-  sleep 0.5
-  [[ -z "$shots" ]] || rig_screenshot "$shots/samples-$size.png"
-  click 25 10  # "Close Setup"
-}
+current=4096  # the start-up size
+if ((decode)); then
+  live_enter_decode || exit 1
+  current=256
+fi
 
 clk_tck=$(getconf CLK_TCK)
-# utime + stime of the whole process (every thread), in clock ticks; the fields after the
-# command name, which may itself hold spaces or parentheses.
-cpu_ticks() {
-  local stat
-  stat=$(<"/proc/$program_pid/stat")
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
-
-current=4096  # the start-up size
 for size in "${sizes[@]}"; do
   if [[ "$size" != "$current" ]]; then
-    choose_size "$size"
+    live_choose_size "$size" "${shots:+$shots/samples-$size.png}" || exit 1
     current=$size
   fi
   sleep "$settle"
   kill -0 "$program_pid" 2>/dev/null || { echo "cpu_usage.sh: the program ended" >&2; exit 1; }
   t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
+  c0=$(live_cpu_ticks "$program_pid")
   sleep "$seconds"
-  c1=$(cpu_ticks)
+  c1=$(live_cpu_ticks "$program_pid")
   [[ -z "$shots" ]] || rig_screenshot "$shots/running-$size.png"
   t1=$(date +%s.%N)
   awk -v s="$size" -v c="$((c1 - c0))" -v t0="$t0" -v t1="$t1" -v hz="$clk_tck" 'BEGIN {
