@@ -230,7 +230,9 @@ def last_words(text, count):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(
+        usage=argparse.SUPPRESS, description=__doc__,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(here, "..", "build", "sonavista"))
     parser.add_argument("--hours", type=float, default=10)
     parser.add_argument("--clip-minutes", type=float, default=10)
