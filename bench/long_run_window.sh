@@ -16,16 +16,19 @@
 #
 # Each phase waits --settle seconds (default 10) after the switch, then samples the program
 # every --interval seconds (default 60) from its start to its end: resident memory (VmRSS),
-# open file descriptors, threads, and the processor use over the interval just ended (utime +
-# stime from /proc/PID/stat, in % of one core). --minutes defaults to 30; --minutes 2
-# --interval 10 makes a quick trial.
+# open file descriptors, threads, the processor use over the interval just ended (utime +
+# stime from /proc/PID/stat, in % of one core) and the machine's load average, since a busy
+# machine makes every block cost more. --minutes defaults to 30; --minutes 2 --interval 10
+# makes a quick trial.
 #
 # Writes to --out DIR (default: a new folder under ${TMPDIR:-/tmp}, printed at the start):
-#   samples.csv   seconds,phase,minute,rss_kb,fds,threads,cpu_pct (cpu_pct is empty for the
-#                 first sample of a phase, which has no interval before it)
-#   summary.txt   per phase: RSS first, last and its range, the range of the fd and thread
-#                 counts, mean and highest processor use, beside the README's figure for that
-#                 mode and size; also printed at the end
+#   samples.csv   seconds,phase,minute,rss_kb,fds,threads,cpu_pct,load1 (cpu_pct is empty for
+#                 the first sample of a phase, which has no interval before it)
+#   summary.txt   per phase: RSS first and last, over the whole phase and over its second half
+#                 (the first minutes include the program settling into the mode); the fd and
+#                 thread counts, first, last and range; the processor use, mean over the whole
+#                 phase and over each half, highest, and the mean load, beside the README's
+#                 figure for that mode and size; also printed at the end
 #   decode-64.png, analyzer-16384.png   the setup panel with each size picked
 #   end-decode-64.png, end-analyzer-16384.png   the screen at the end of each phase
 #   program.log   the program's output
@@ -112,7 +115,7 @@ program_pid=$!
 live_window_wait "$program_pid" || exit 1
 
 csv=$out/samples.csv
-echo "seconds,phase,minute,rss_kb,fds,threads,cpu_pct" >"$csv"
+echo "seconds,phase,minute,rss_kb,fds,threads,cpu_pct,load1" >"$csv"
 clk_tck=$(getconf CLK_TCK)
 run_start=${EPOCHREALTIME/[.,]/}
 
@@ -135,8 +138,11 @@ seconds_of() {
 # One line of samples.csv: PHASE MINUTE CPU_PCT.
 sample() {
   local now=${EPOCHREALTIME/[.,]/}
-  printf '%.1f,%s,%s,%s,%s,%s,%s\n' "$(seconds_of $((now - run_start)))" "$1" "$2" \
-    "$(live_rss_kb "$program_pid")" "$(live_fd_count "$program_pid")" "$(threads)" "$3" >>"$csv"
+  local load _
+  read -r load _ </proc/loadavg
+  printf '%.1f,%s,%s,%s,%s,%s,%s,%s\n' "$(seconds_of $((now - run_start)))" "$1" "$2" \
+    "$(live_rss_kb "$program_pid")" "$(live_fd_count "$program_pid")" "$(threads)" "$3" \
+    "$load" >>"$csv"
 }
 
 # Samples the program every interval for the phase's minutes; the ticks are read at deadlines
@@ -191,27 +197,32 @@ readme_cpu() {
     esac
     awk -F, -v p="$phase" -v ref="${reference:-}" '
       $2 != p { next }
-      {
-        n++
-        if (n == 1) first = $4
-        last = $4
-        if (n == 1 || $4 < rmin) rmin = $4
-        if (n == 1 || $4 > rmax) rmax = $4
-        if (n == 1 || $5 < fmin) fmin = $5
-        if (n == 1 || $5 > fmax) fmax = $5
-        if (n == 1 || $6 < tmin) tmin = $6
-        if (n == 1 || $6 > tmax) tmax = $6
-        if ($7 != "") { cpu += $7; m++; if ($7 > cmax) cmax = $7 }
+      { n++; rss[n] = $4; fds[n] = $5; thr[n] = $6; cpu[n] = $7; load[n] = $8 }
+      function range(a, label, unit,   i, lo, hi) {
+        lo = hi = a[1]
+        for (i = 2; i <= n; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
+        printf "  %-10s first %d%s, last %d%s (%+d), range %d..%d%s\n", label, a[1], unit, \
+          a[n], unit, a[n] - a[1], lo, hi, unit
+      }
+      function mean(a, from, to,   i, sum, m) {
+        for (i = from; i <= to; i++) if (a[i] != "") { sum += a[i]; m++ }
+        return m ? sum / m : 0
       }
       END {
+        if (!n) exit
+        half = int((n + 1) / 2)
         printf "%-15s %d samples\n", p, n
-        printf "  RSS        first %d kB, last %d kB (%+d kB), range %d..%d kB (%d kB)\n", \
-          first, last, last - first, rmin, rmax, rmax - rmin
-        printf "  open fds   %d..%d (drift %d)\n", fmin, fmax, fmax - fmin
-        printf "  threads    %d..%d\n", tmin, tmax
-        printf "  CPU        mean %.2f %%, highest %.2f %% of one core", m ? cpu / m : 0, cmax
-        if (ref != "") printf " (README: %s %%)", ref
-        printf "\n"
+        range(rss, "RSS", " kB")
+        printf "  %-10s second half: from %d kB to %d kB (%+d kB)\n", "", rss[half], rss[n], \
+          rss[n] - rss[half]
+        range(fds, "open fds", "")
+        range(thr, "threads", "")
+        for (i = 2; i <= n; i++) if (cpu[i] > cmax) cmax = cpu[i]
+        printf "  %-10s mean %.2f %% (first half %.2f %%, second half %.2f %%), highest %.2f %% of one core", \
+          "CPU", mean(cpu, 2, n), mean(cpu, 2, half), mean(cpu, half + 1, n), cmax
+        if (ref != "") printf "; README: %s %%", ref
+        printf "\n  %-10s mean load average %.1f (first half %.1f, second half %.1f)\n", "machine", \
+          mean(load, 1, n), mean(load, 1, half), mean(load, half + 1, n)
       }' "$csv"
   done
 } | tee "$out/summary.txt"
