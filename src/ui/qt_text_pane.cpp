@@ -42,18 +42,32 @@ int QtTextPane::caret() const {
   return textCursor().selectionStart();
 }
 
+// The decoder writes the pane a character at a time and trims its start, for hours on end. Kept
+// in the undo history, every one of those edits would stay in memory until the window closes,
+// and an undo would take decoded text away. So they leave no history: what the user types can
+// be undone until the decoder writes again.
+void QtTextPane::editOutsideHistory(const std::function<void()>& edit) {
+  document()->setUndoRedoEnabled(false);  // also clears the history
+  edit();
+  document()->setUndoRedoEnabled(true);
+}
+
 void QtTextPane::setSelectionColor(Color color) {
   QTextCharFormat format;
   format.setForeground(ToQColor(color));
-  QTextCursor cursor = textCursor();
-  if (cursor.hasSelection()) cursor.mergeCharFormat(format);
-  mergeCurrentCharFormat(format);
+  editOutsideHistory([&] {
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) cursor.mergeCharFormat(format);
+    mergeCurrentCharFormat(format);
+  });
 }
 
 void QtTextPane::replaceSelection(const std::u16string& text) {
-  QTextCursor cursor = textCursor();
-  cursor.insertText(QString::fromStdU16String(text), currentCharFormat());
-  setTextCursor(cursor);
+  editOutsideHistory([&] {
+    QTextCursor cursor = textCursor();
+    cursor.insertText(QString::fromStdU16String(text), currentCharFormat());
+    setTextCursor(cursor);
+  });
 }
 
 void QtTextPane::mouseReleaseEvent(QMouseEvent* event) {

@@ -28,6 +28,10 @@ class QtTextPane : public QTextEdit, public TextPane {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Runs an edit of the program's own (a decoded character, a trim, a colour) outside the undo
+  // history, and clears that history.
+  void editOutsideHistory(const std::function<void()>& edit);
+
   bool releaseEndsDoubleClick_ = false;
 };
 
