@@ -12,7 +12,10 @@
 #   live_toggle_decode        menu "Decode CW" / "Stop Decode" from the keyboard
 #   live_enter_decode         "Decode CW", and wait until the window has grown to show the pane
 #   live_cpu_ticks PID        utime + stime of every thread of PID, in clock ticks
-#   live_rss_kb PID           resident memory of PID (VmRSS), in kB
+#   live_memory_kb PID        resident memory of PID in kB, as "total,anon,file,shmem" (VmRSS
+#                             and its parts: the heap and other private memory, the pages of
+#                             the libraries and other files, shared memory such as the sound
+#                             server's buffers)
 #   live_fd_count PID         how many file descriptors PID holds open
 #
 # Without a window manager the window sits at the screen's top left. Messages name the script
@@ -100,8 +103,9 @@ live_cpu_ticks() {
   awk '{ print $12 + $13 }' <<<"$stat"
 }
 
-live_rss_kb() {
-  awk '$1 == "VmRSS:" { print $2 }' "/proc/$1/status"
+live_memory_kb() {
+  awk '{ kb[$1] = $2 } END { print kb["VmRSS:"] "," kb["RssAnon:"] "," kb["RssFile:"] "," kb["RssShmem:"] }' \
+    "/proc/$1/status"
 }
 
 live_fd_count() {

@@ -15,18 +15,22 @@
 #   analyzer-16384   "Stop Decode", then 16384 samples per block: M minutes
 #
 # Each phase waits --settle seconds (default 10) after the switch, then samples the program
-# every --interval seconds (default 60) from its start to its end: resident memory (VmRSS),
-# open file descriptors, threads, the processor use over the interval just ended (utime +
+# every --interval seconds (default 60) from its start to its end: resident memory (VmRSS, and
+# its parts: private memory such as the heap, pages of libraries and other files, shared
+# memory such as the sound server's buffers), open file descriptors, threads, the processor use over the interval just ended (utime +
 # stime from /proc/PID/stat, in % of one core) and the machine's load average, since a busy
 # machine makes every block cost more. --minutes defaults to 30; --minutes 2 --interval 10
 # makes a quick trial.
 #
 # Writes to --out DIR (default: a new folder under ${TMPDIR:-/tmp}, printed at the start):
-#   samples.csv   seconds,phase,minute,rss_kb,fds,threads,cpu_pct,load1 (cpu_pct is empty for
-#                 the first sample of a phase, which has no interval before it)
+#   samples.csv   seconds,phase,minute,rss_kb,anon_kb,file_kb,shmem_kb,fds,threads,cpu_pct,
+#                 load1 (cpu_pct is empty for the first sample of a phase, which has no interval
+#                 before it)
 #   summary.txt   per phase: RSS first and last, over the whole phase and over its second half
-#                 (the first minutes include the program settling into the mode); the fd and
-#                 thread counts, first, last and range; the processor use, mean over the whole
+#                 (the first minutes include the program settling into the mode), and its parts;
+#                 a leak grows the private part, while pages of code run for the first time and
+#                 sound buffers used for the first time grow the others up to a bound; the fd
+#                 and thread counts, first, last and range; the processor use, mean over the whole
 #                 phase and over each half, highest, and the mean load, beside the README's
 #                 figure for that mode and size; also printed at the end
 #   decode-64.png, analyzer-16384.png   the setup panel with each size picked
@@ -115,7 +119,7 @@ program_pid=$!
 live_window_wait "$program_pid" || exit 1
 
 csv=$out/samples.csv
-echo "seconds,phase,minute,rss_kb,fds,threads,cpu_pct,load1" >"$csv"
+echo "seconds,phase,minute,rss_kb,anon_kb,file_kb,shmem_kb,fds,threads,cpu_pct,load1" >"$csv"
 clk_tck=$(getconf CLK_TCK)
 run_start=${EPOCHREALTIME/[.,]/}
 
@@ -141,7 +145,7 @@ sample() {
   local load _
   read -r load _ </proc/loadavg
   printf '%.1f,%s,%s,%s,%s,%s,%s,%s\n' "$(seconds_of $((now - run_start)))" "$1" "$2" \
-    "$(live_rss_kb "$program_pid")" "$(live_fd_count "$program_pid")" "$(threads)" "$3" \
+    "$(live_memory_kb "$program_pid")" "$(live_fd_count "$program_pid")" "$(threads)" "$3" \
     "$load" >>"$csv"
 }
 
@@ -197,7 +201,10 @@ readme_cpu() {
     esac
     awk -F, -v p="$phase" -v ref="${reference:-}" '
       $2 != p { next }
-      { n++; rss[n] = $4; fds[n] = $5; thr[n] = $6; cpu[n] = $7; load[n] = $8 }
+      {
+        n++; rss[n] = $4; anon[n] = $5; file[n] = $6; shmem[n] = $7; fds[n] = $8; thr[n] = $9
+        cpu[n] = $10; load[n] = $11
+      }
       function range(a, label, unit,   i, lo, hi) {
         lo = hi = a[1]
         for (i = 2; i <= n; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
@@ -215,6 +222,9 @@ readme_cpu() {
         range(rss, "RSS", " kB")
         printf "  %-10s second half: from %d kB to %d kB (%+d kB)\n", "", rss[half], rss[n], \
           rss[n] - rss[half]
+        range(anon, " private", " kB")
+        range(file, " files", " kB")
+        range(shmem, " shared", " kB")
         range(fds, "open fds", "")
         range(thr, "threads", "")
         for (i = 2; i <= n; i++) if (cpu[i] > cmax) cmax = cpu[i]
