@@ -113,7 +113,9 @@ TEST_F(RecordingSpectrumTest, TableMatchesTheWindowsTraceInEveryMode) {
     // The tones stand where they were put, 20 dB apart (the average of ten blocks has not yet
     // settled from the 0 dB the trace starts at).
     const double loud = rows[64].second, soft = rows[128].second;
-    if (mode != TraceMode::Average) EXPECT_NEAR(loud - soft, 20, 0.1);
+    if (mode != TraceMode::Average) {
+      EXPECT_NEAR(loud - soft, 20, 0.1);
+    }
     for (const auto& [hz, db] : rows) EXPECT_LE(db, loud) << hz;
   }
 }
