@@ -55,25 +55,7 @@ program=$(realpath "$program")
 source "$here/../tests/e2e/pulse_rig.sh"
 # shellcheck source=live_window.sh
 source "$here/live_window.sh"
-rig_start
-work=$(mktemp -d)
-signal_pid=
-program_pid=
-cleanup() {
-  # Every step runs, whatever the one before returned (wait reports the killed process's status).
-  set +e
-  if [[ -n "$program_pid" ]]; then
-    kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
-  if [[ -n "$signal_pid" ]]; then
-    kill "$signal_pid" 2>/dev/null
-    wait "$signal_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-  rig_stop
-}
-trap cleanup EXIT
+live_session_start
 
 # An hour of tone plus noise, generated as it plays. sox feeds pacat through a pipe, so pacat's
 # id is the one to stop; sox ends with the broken pipe.

@@ -1,8 +1,11 @@
 # shellcheck shell=bash
 # Drives the real window under the end-to-end rig as a user would, and reads what the running
 # program costs, for the scripts that measure the live program (cpu_usage.sh, long_run_window.sh).
-# Source it after tests/e2e/pulse_rig.sh and rig_start, then:
+# Source it after tests/e2e/pulse_rig.sh, then:
 #
+#   live_session_start        start the rig and a working folder $work; on exit the program
+#                             ($program_pid) and the signal player ($signal_pid), when set, are
+#                             stopped, the folder removed and the rig stopped
 #   live_window_wait PID      wait until PID's main window "Sonavista" is mapped and set
 #                             LIVE_WINDOW to its id (fails after 30 s)
 #   live_click X Y            click at X,Y relative to the window, then let it settle
@@ -20,6 +23,29 @@
 #
 # Without a window manager the window sits at the screen's top left. Messages name the script
 # that sourced this file.
+
+live_session_start() {
+  rig_start
+  work=$(mktemp -d)
+  signal_pid=
+  program_pid=
+  trap live_session_end EXIT
+}
+
+live_session_end() {
+  # Every step runs, whatever the one before returned (wait reports the killed process's status).
+  set +e
+  if [[ -n "$program_pid" ]]; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n "$signal_pid" ]]; then
+    kill "$signal_pid" 2>/dev/null
+    wait "$signal_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+  rig_stop
+}
 
 live_window_wait() {
   local pid=$1

@@ -73,25 +73,7 @@ echo "long_run_window.sh: results go to $out"
 source "$here/../tests/e2e/pulse_rig.sh"
 # shellcheck source=live_window.sh
 source "$here/live_window.sh"
-rig_start
-work=$(mktemp -d)
-signal_pid=
-program_pid=
-cleanup() {
-  # Every step runs, whatever the one before returned (wait reports the killed process's status).
-  set +e
-  if [[ -n "$program_pid" ]]; then
-    kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
-  if [[ -n "$signal_pid" ]]; then
-    kill "$signal_pid" 2>/dev/null
-    wait "$signal_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-  rig_stop
-}
-trap cleanup EXIT
+live_session_start
 
 # A minute of a QSO; its level is set the way --decode's auto gain sets it for the decoder.
 "$cwgen" --wpm 20 --pitch 750 --rate 48000 --level -30 --snr 10 --seed 7 --lead 1000 --tail 0 \
