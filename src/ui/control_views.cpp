@@ -93,11 +93,33 @@ int Sign(const ScrollBar& model) {
   return model.min() > model.max() ? -1 : 1;
 }
 
-// Places a captioned widget at its model's rectangle, widened when this desktop's font needs more
-// room for the caption than the form allows (the form was laid out for a narrow dialog font). A
-// right-aligned caption grows to the left, any other to the right. Where the window's edge leaves
-// too little room, the caption is set in narrower type instead of being cut off.
-void PlaceCaptioned(Control& model, QWidget* view, bool growLeft) {
+// Runs `refresh` whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget* watched, std::function<void()> refresh, QObject* owner)
+      : QObject(owner), refresh_(std::move(refresh)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) refresh_();
+    return false;
+  }
+
+ private:
+  std::function<void()> refresh_;
+};
+
+// The caption follows its model, and the window's width, which decides the room at its right.
+void FollowCaptioned(Control& model, QWidget* view, bool growLeft) {
+  auto refresh = [&model, view, growLeft] { PlaceCaptioned(model, view, growLeft); };
+  refresh();
+  model.subscribe(refresh);
+  new ResizeWatcher(view->parentWidget(), refresh, view);
+}
+
+}  // namespace
+
+void PlaceCaptioned(const Control& model, QWidget* view, bool growLeft) {
   QRect r = ToPixels(model.rect());
   constexpr const char* kNarrowed = "svNarrowed";
   if (view->property(kNarrowed).toBool()) {  // back to the inherited font before a new fit
@@ -126,32 +148,6 @@ void PlaceCaptioned(Control& model, QWidget* view, bool growLeft) {
   view->setGeometry(r);
   view->setVisible(model.visible());
 }
-
-// Runs `refresh` whenever the watched widget changes size.
-class ResizeWatcher : public QObject {
- public:
-  ResizeWatcher(QWidget* watched, std::function<void()> refresh, QObject* owner)
-      : QObject(owner), refresh_(std::move(refresh)) {
-    watched->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) refresh_();
-    return false;
-  }
-
- private:
-  std::function<void()> refresh_;
-};
-
-// The caption follows its model, and the window's width, which decides the room at its right.
-void FollowCaptioned(Control& model, QWidget* view, bool growLeft) {
-  auto refresh = [&model, view, growLeft] { PlaceCaptioned(model, view, growLeft); };
-  refresh();
-  model.subscribe(refresh);
-  new ResizeWatcher(view->parentWidget(), refresh, view);
-}
-
-}  // namespace
 
 void FollowPlacement(Control& model, QWidget* view) {
   auto refresh = [&model, view] {

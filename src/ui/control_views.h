@@ -22,5 +22,10 @@ QWidget* MakeView(Lamp& model, QWidget* parent);
 QWidget* MakePanelView(PictureBox& model, Color color, QWidget* parent);
 // Keeps any widget's geometry and visibility in step with a model.
 void FollowPlacement(Control& model, QWidget* view);
+// Places a captioned widget at its model's rectangle, widened when this desktop's font needs more
+// room for the caption than the form allows (the form was laid out for a narrow dialog font). A
+// right-aligned caption grows to the left, any other to the right. Where the window's edge leaves
+// too little room, the caption is set in narrower type instead of being cut off.
+void PlaceCaptioned(const Control& model, QWidget* view, bool growLeft);
 
 }  // namespace sv::ui

@@ -15,6 +15,7 @@
 
 #include "ui/control_views.h"
 #include "ui/desktop_key_sender.h"
+#include "ui/form_fonts.h"
 #include "ui/save_actions.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
@@ -49,10 +50,7 @@ QPoint ReachablePlace(const Rect& outer) {
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
     : central_(new QWidget(this)) {
   setCentralWidget(central_);
-  // The form is laid out for a small dialog font (about 8 points of a narrow font).
-  QFont small = central_->font();
-  small.setPointSizeF(7.5);
-  central_->setFont(small);
+  central_->setFont(FormFont(central_->font()));
   // The canvases exist before the logic, which draws on them; their placement follows the form.
   picture1_ = new QtCanvas(central_);
   picture2_ = new QtCanvas(central_);
@@ -115,9 +113,7 @@ void MainWindow::buildControls() {
   named(MakePanelView(f.Picture5, kFilterBandGrey, c), "Picture5");
   picture2_->raise();
 
-  QFont labelFont = font();
-  labelFont.setFamily(QStringLiteral("Monospace"));
-  labelFont.setPixelSize(7);
+  const QFont labelFont = AxisCaptionFont(font());
   for (size_t i = 0; i < f.Label9.size(); ++i) {
     QWidget* label = MakeView(f.Label9[i], c, Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(labelFont);

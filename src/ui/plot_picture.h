@@ -15,4 +15,12 @@ namespace sv::ui {
 QImage PlotPicture(const MainForm& form, const LevelState& level, const PlotPoints& points,
                    const SpectrumState& spectrum);
 
+// `plot` (a PlotPicture of `form`) with its scale round it, as the window's top left corner shows
+// them: the plot at its place in the window, the frequency captions under it and the dB per
+// division at its right where the window has them, the reference level under that one. The
+// captions are the texts the form's labels hold, set in the window's type and colours; the
+// picture ends a plot margin right of the last caption and at the foot of the frequency captions.
+// Needs a QApplication.
+QImage ScaledPlotPicture(const MainForm& form, const QImage& plot);
+
 }  // namespace sv::ui

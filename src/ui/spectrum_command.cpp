@@ -71,8 +71,8 @@ int RunSpectrumCommand(const SpectrumRequest& request, bool progress, std::ostre
     write(request.csvPath, SpectrumCsv(display.spectrum, display.form, time.toStdString()));
   }
   if (!request.pngPath.empty()) {
-    write(request.pngPath,
-          PngBytes(PlotPicture(display.form, display.levels, display.points, display.spectrum)));
+    const QImage plot = PlotPicture(display.form, display.levels, display.points, display.spectrum);
+    write(request.pngPath, PngBytes(ScaledPlotPicture(display.form, plot)));
   }
   return status;
 }

@@ -2,7 +2,7 @@
 # `sonavista --spectrum` end to end on recordings made by sox:
 # - two tones (700 Hz and 1500 Hz, 20 dB apart) at 44100 Hz, resampled to the analysis rate:
 #   the table has one line per bin of the range, its loudest bins are the tones at the right
-#   level difference, and the picture is a PNG of the plot's size;
+#   level difference, and the picture is a PNG of the plot with its scale captions round it;
 # - a silent recording gives the floor (-140 dB) in every bin; an empty one is refused;
 # - usage errors exit 2 with one line; an unreadable recording or an unwritable output exits 1
 #   with one line and leaves no file behind, nor changes one that was there.
@@ -57,7 +57,8 @@ assert max(r[1] for r in rows) == a[1]
 PY
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); assert d[:8]==b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:24]))' tones.png) ||
     fail "two tones: tones.png is not a PNG"
-  [[ ${size:-} == 269x239 ]] || fail "two tones: picture is ${size:-?}, not the plot's 269x239"
+  [[ ${size:-} == 334x276 ]] ||
+    fail "two tones: picture is ${size:-?}, not the plot and its captions' 334x276"
 fi
 
 # Each trace mode runs and names itself in the table.

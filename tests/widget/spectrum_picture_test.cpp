@@ -1,7 +1,8 @@
-// The picture `sonavista --spectrum` draws against the window's own plot after the window has
-// played the same recording with the same settings: identical, pixel for pixel.
+// The picture `sonavista --spectrum` draws against the window after the window has played the
+// same recording with the same settings: its plot and its scale captions, pixel for pixel.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -50,7 +51,7 @@ class SpectrumPictureTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void pictureIsTheWindowsPlotOfTheSameRecording() {
+  void pictureIsTheWindowsPlotAndScaleOfTheSameRecording() {
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());  // no settings file of an earlier run
     // Two tones that drift in level, so that Max Hold keeps a trace no single block shows.
@@ -100,14 +101,55 @@ class SpectrumPictureTest : public QObject {
     auto* plot = window.findChild<QtCanvas*>(QStringLiteral("Picture1"));
     QVERIFY(plot);
     const QImage shown = plot->image().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(picture.size(), shown.size());
-    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), shown);
+    // The window's corner from its left edge to a plot margin past the dB per division, and from
+    // its top to the foot of the frequency captions.
+    QCOMPARE(picture.size(), QSize(334, 276));
+    const QImage sheet = picture.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(sheet.copy(plot->geometry()), shown);
     // Not an empty graticule: the trace is in it.
     int tracePixels = 0;
     const QRgb green = ToQColor(kTraceGreen).rgb();
     for (int y = 0; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x) tracePixels += shown.pixel(x, y) == green;
     QVERIFY2(tracePixels > 100, qPrintable(QString::number(tracePixels)));
+
+    // Each caption as the window's label shows it, at the label's place; the reference level,
+    // which the window keeps on the setup panel, right under the dB per division.
+    auto label = [&window](const QString& name) { return window.findChild<QLabel*>(name); };
+    QLabel* perDivision = label(QStringLiteral("lbldBdiv"));
+    QLabel* reference = label(QStringLiteral("lblReflvl"));
+    QVERIFY(perDivision && reference);
+    QCOMPARE(perDivision->text(), QStringLiteral("5 dB/div"));
+    QCOMPARE(reference->text(), QStringLiteral("Ref: -10 dB"));
+    QRect referencePlace = reference->rect();
+    referencePlace.moveTopRight(perDivision->geometry().bottomRight() + QPoint(0, 1));
+    struct Caption {
+      QLabel* view;
+      QRect place;  // in the picture
+    };
+    std::vector<Caption> captions{{perDivision, perDivision->geometry()},
+                                  {reference, referencePlace}};
+    for (int i = 0; i < 11; ++i) {
+      QLabel* axis = label(QStringLiteral("Label9_%1").arg(i));
+      QVERIFY(axis);
+      captions.push_back({axis, axis->geometry()});
+    }
+    QCOMPARE(captions[2].view->text(), QStringLiteral("200"));
+    QCOMPARE(captions[12].view->text(), QStringLiteral("2000"));
+    const QRgb background = sheet.pixel(0, sheet.height() - 1);
+    for (const Caption& caption : captions) {
+      QImage own(caption.view->size(), QImage::Format_RGB32);
+      caption.view->render(&own);
+      // Only the part off the plot: the plot is drawn over a caption box reaching into it.
+      QRect off = caption.place.intersected(sheet.rect());
+      if (off.intersects(plot->geometry())) off.setLeft(plot->geometry().right() + 1);
+      const QRect inOwn = off.translated(-caption.place.topLeft());
+      QVERIFY2(sheet.copy(off) == own.copy(inOwn), qPrintable(caption.view->objectName()));
+      int ink = 0;
+      for (int y = off.top(); y <= off.bottom(); ++y)
+        for (int x = off.left(); x <= off.right(); ++x) ink += sheet.pixel(x, y) != background;
+      QVERIFY2(ink > 5, qPrintable(caption.view->objectName()));
+    }
   }
 };
 
