@@ -6,7 +6,7 @@
 
 namespace sv::ui {
 
-// A small dialog font of about 8 points.
+// The form is laid out for a small dialog font (about 8 points of a narrow font).
 inline QFont FormFont(QFont base) {
   base.setPointSizeF(7.5);
   return base;
