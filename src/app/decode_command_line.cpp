@@ -1,5 +1,6 @@
 #include "app/decode_command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -350,10 +351,14 @@ std::string RangeText(const OptionSpec& option) {
 // An argument quoted in a message, which must stay one short line whatever was typed.
 std::string Quoted(std::string_view text) {
   constexpr size_t kLongest = 60;
+  size_t cut = std::min(text.size(), kLongest);
+  // A cut inside a UTF-8 character moves back to its first byte: the terminal gets whole ones.
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+    --cut;
   std::string quoted = "'";
-  for (const char c : text.substr(0, kLongest))
+  for (const char c : text.substr(0, cut))
     quoted += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  return quoted + (text.size() > kLongest ? "...'" : "'");
+  return quoted + (cut < text.size() ? "...'" : "'");
 }
 
 // Reads the value of `option` from `text`; returns an error, empty when it was understood.

@@ -174,6 +174,11 @@ TEST(DecodeCommandLine, RefusesBadArgumentsWithOneLine) {
        "--space takes a whole number from 0 to 90, not '5?0?'"},
       {{"--decode", "a.wav", std::string(70, 'x')},
        "unexpected argument '" + std::string(60, 'x') + "...'"},
+      // ... and cut between characters, never inside one ("\xc3\xa9" is an e acute).
+      {{"--decode", "a.wav", std::string(59, 'x') + "\xc3\xa9\xc3\xa9"},
+       "unexpected argument '" + std::string(59, 'x') + "...'"},
+      {{"--decode", "a.wav", std::string(58, 'x') + "\xc3\xa9\xc3\xa9"},
+       "unexpected argument '" + std::string(58, 'x') + "\xc3\xa9...'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
