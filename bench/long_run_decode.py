@@ -7,7 +7,7 @@ Usage: long_run_decode.py [--program PATH] [--hours H] [--clip-minutes M] [--rat
 The recording. cwgen keys a clip of about --clip-minutes (default 10) of QSO-like text (calls,
 reports, names, places, serial numbers, prosigns; drawn from a fixed seed) at 20 WPM and
 750 Hz, at -30 dBFS with white noise 10 dB below the tone in 500 Hz, at --rate (default 8000)
-Hz, 16-bit mono. The clip is repeated, sample for sample, into one WAV file of --hours
+Hz, 16-bit mono. The clip is repeated, sample for sample, into one WAV file of at least --hours
 (default 10) hours: 576 MB at 8000 Hz, written under --work (default ${TMPDIR:-/tmp}) and
 removed at the end unless --keep is given.
 
@@ -19,13 +19,15 @@ a trial at this SNR). `--decode CLIP --gain auto` measures the clip once; its ch
 as a fixed --gain to the long run, which therefore reads the file once. That decode of the
 clip alone is also the yardstick for the copy at the end.
 
-The run. While the decoder runs, its resident memory (VmRSS in /proc/PID/status) and how far it
-has read the recording (the read offset of its file descriptor in /proc/PID/fdinfo, converted
-to hours of audio) are sampled every 20 ms. Reported: the memory at 10 %, 50 % and 100 % of the
-recording (1, 5 and 10 hours by default; the first sample at or past each mark, and for the
-end the last sample, taken within the last 1 % of the recording) and their spread (goal:
-within 1 MB), the memory at each whole hour, the peak over the whole run, the
-exit status, the time taken and the speed as a multiple of real time.
+The run. While the decoder runs, its resident memory (VmRSS in /proc/PID/status, and its
+parts: RssAnon, the heap and other private memory, and RssFile, pages of the program and its
+libraries) and how far it has read the recording (the read offset of its file descriptor in
+/proc/PID/fdinfo, converted to hours of audio) are sampled every 20 ms. Reported: the memory
+at 10 %, 50 % and 100 % of --hours of audio (1, 5 and 10 hours by default; the first sample at
+or past each mark; the recording is whole clips, so it runs a little past the last mark) and
+their spread (goal: within 1 MB), the memory at each whole hour, the last sample (taken once
+the recording is read, while the whole text is put together and printed), the peak over the
+whole run, the exit status, the time taken and the speed as a multiple of real time.
 
 The copy. Errors are counted as in decode_accuracy.py (separators dropped, a prosign is one
 symbol, Levenshtein distance with a free start in the decoded text): the whole run against the
@@ -39,6 +41,7 @@ summary.txt, which is also printed. Exits 1 when the decoder fails or a goal is 
 """
 
 import argparse
+import math
 import os
 import random
 import re
@@ -59,8 +62,7 @@ SNR_DB = 10
 SEED = 11
 SPACE = "50"
 SAMPLE_SECONDS = 0.02
-MARKS = (0.1, 0.5, 1.0)  # of the recording: 1, 5 and 10 hours of ten
-END_FRACTION = 0.99
+MARKS = (0.1, 0.5, 1.0)  # of --hours: 1, 5 and 10 hours of ten
 SPREAD_GOAL_KB = 1024
 WAV_HEADER = 44
 
@@ -140,15 +142,20 @@ def write_repeated(path, pcm, repeats, rate):
             f.write(pcm)
 
 
-def read_rss_kb(pid):
+def read_memory_kb(pid):
+    """(VmRSS, RssAnon, RssFile) of PID in kB, or None."""
+    fields = {}
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
+                name, _, value = line.partition(":")
+                if name in ("VmRSS", "RssAnon", "RssFile"):
+                    fields[name] = int(value.split()[0])
     except OSError:
-        pass
-    return None
+        return None
+    if len(fields) < 3:
+        return None
+    return fields["VmRSS"], fields["RssAnon"], fields["RssFile"]
 
 
 def read_offset(pid, path):
@@ -176,7 +183,7 @@ def decode_command(program, path, gain, workdir):
 
 def watch_decode(command, path, rate, csv_path):
     """Runs the decoder, sampling it; returns (status, transcript, stderr, samples, cpu, wall)."""
-    samples = []  # (seconds, audio hours, rss kB)
+    samples = []  # (seconds, audio hours, rss kB, anon kB, file kB)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -184,12 +191,12 @@ def watch_decode(command, path, rate, csv_path):
                                    env=dict(os.environ, OMP_NUM_THREADS="1"))
         hours = 0.0
         while process.poll() is None:
-            rss = read_rss_kb(process.pid)
+            memory = read_memory_kb(process.pid)
             offset = read_offset(process.pid, path)
             if offset is not None:
                 hours = max(hours, (offset - WAV_HEADER) / (2 * rate) / 3600)
-            if rss is not None:
-                samples.append((time.perf_counter() - start, hours, rss))
+            if memory is not None:
+                samples.append((time.perf_counter() - start, hours, *memory))
             time.sleep(SAMPLE_SECONDS)
         wall = time.perf_counter() - start
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -199,24 +206,22 @@ def watch_decode(command, path, rate, csv_path):
         messages = err.read().decode("utf-8", "replace")
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     with open(csv_path, "w") as f:
-        f.write("seconds,audio_hours,rss_kb\n")
-        for seconds, hours, rss in samples:
-            f.write(f"{seconds:.3f},{hours:.4f},{rss}\n")
+        f.write("seconds,audio_hours,rss_kb,anon_kb,file_kb\n")
+        for seconds, hours, rss, anon, file in samples:
+            f.write(f"{seconds:.3f},{hours:.4f},{rss},{anon},{file}\n")
     return process.returncode, transcript, messages, samples, cpu, wall
 
 
-def rss_at(samples, fraction, total_hours):
-    """The first sample at or past `fraction` of the recording; for the whole of it, the last
-    sample, if it was taken in the recording's last 1 %: the decoder reads the end and exits
-    between two samples."""
-    if fraction >= 1:
-        if samples and samples[-1][1] >= END_FRACTION * total_hours:
-            return samples[-1]
-        return None
+def sample_at(samples, hours):
+    """The first sample at or past `hours` of audio read."""
     for sample in samples:
-        if sample[1] >= fraction * total_hours:
+        if sample[1] >= hours:
             return sample
     return None
+
+
+def memory_text(sample):
+    return f"{sample[2]} kB (private {sample[3]}, files {sample[4]})"
 
 
 def cer_line(name, errors, length):
@@ -277,7 +282,7 @@ def run(options, program, tool, workdir, out_dir):
     print(f"clip: {clip_seconds / 60:.2f} min, {len(symbols(text))} symbols, gain {gain} dB",
           flush=True)
 
-    repeats = max(1, round(options.hours * 3600 / clip_seconds))
+    repeats = max(1, math.ceil(options.hours * 3600 / clip_seconds))
     total_hours = repeats * clip_seconds / 3600
     recording = os.path.join(workdir, "long.wav")
     write_repeated(recording, pcm_data(clip), repeats, options.rate)
@@ -306,13 +311,14 @@ def run(options, program, tool, workdir, out_dir):
     lines.append("Resident memory at the marks (first sample at or past each):")
     marks = []
     for fraction in MARKS:
-        sample = rss_at(samples, fraction, total_hours)
+        mark = fraction * options.hours
+        sample = sample_at(samples, mark)
         if sample is None:
-            lines.append(f"  {fraction * total_hours:6.2f} h: never reached")
+            lines.append(f"  {mark:6.2f} h: never reached")
             ok = False
             continue
         marks.append(sample[2])
-        lines.append(f"  {fraction * total_hours:6.2f} h: {sample[2]} kB "
+        lines.append(f"  {mark:6.2f} h: {memory_text(sample)} "
                      f"(at {sample[1]:.2f} h, {sample[0]:.1f} s into the run)")
     if marks:
         spread = max(marks) - min(marks)
@@ -322,12 +328,14 @@ def run(options, program, tool, workdir, out_dir):
                      f"{'met' if met else 'NOT met'}")
     hourly = []
     for hour in range(1, int(total_hours) + 1):
-        sample = rss_at(samples, hour / total_hours, total_hours)
+        sample = sample_at(samples, hour)
         if sample:
             hourly.append(f"{hour} h {sample[2]}")
     if hourly:
         lines.append("  each hour (kB): " + ", ".join(hourly))
     if samples:
+        lines.append(f"  last sample, the recording read: {memory_text(samples[-1])} "
+                     f"(at {samples[-1][1]:.2f} h, {samples[-1][0]:.1f} s into the run)")
         lines.append(f"  peak {max(s[2] for s in samples)} kB over {len(samples)} samples")
 
     lines.append("Copy (errors with a free start in the decoded text, separators dropped):")
