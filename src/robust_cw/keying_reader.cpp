@@ -20,12 +20,18 @@ constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;
 constexpr int kStepFrames = 8;
+// How far one mark moves the evidence per frame expected of a mark.
+constexpr double kEvidenceFollow = 0.25;
 // The phase-step means: how fast they follow, and how far each must have filled (about 100
 // frames) before the frequency tracking trusts their difference. Right after a reset in the
 // middle of a signal, with the timing already known, the key-up mean alone would otherwise
 // steer the tracking away from the tone.
 constexpr double kStepFollow = 0.003;
 constexpr double kLeastStepWeight = 0.25;
+// A frame this many times above the mark and noise levels is a crash, if it lasts no longer
+// than the longest crash.
+constexpr double kCrashFactor = 4;
+constexpr double kLongestCrashSeconds = 0.024;
 
 }  // namespace
 
@@ -34,7 +40,9 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
       levels_(framesPerSecond),
       timing_(framesPerSecond),
       sequence_(trie),
-      history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1) {
+      history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1),
+      rawHistory_(history_.size()),
+      longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))) {
   firstRuns_.reserve(kFirstRuns);
   seedDurations_.reserve(kFirstRuns);
   seedEvidence_.reserve(kFirstRuns);
@@ -42,13 +50,20 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
 }
 
 void KeyingReader::reset(bool keepTiming, bool keepLevels) {
-  if (!keepLevels) levels_.reset();
+  if (!keepLevels) {
+    levels_.reset();
+    markEvidence_ = 0;
+  }
   segmenter_.reset();
   sequence_.reset();
   if (!keepTiming) timing_.restart();
   std::fill(history_.begin(), history_.end(), std::complex<float>{});
+  std::fill(rawHistory_.begin(), rawHistory_.end(), std::complex<float>{});
+  lastClean_ = {};
+  blanked_ = 0;
   historyPos_ = 0;
   sum_ = {};
+  rawSum_ = {};
   stepDown_ = {};
   stepUp_ = {};
   weightDown_ = 0;
@@ -63,6 +78,18 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
 std::complex<double> KeyingReader::phaseStep() const {
   if (weightDown_ < kLeastStepWeight || weightUp_ < kLeastStepWeight) return {};
   return stepDown_ - stepUp_;
+}
+
+void KeyingReader::relearn(double dot) {
+  reset(false, true);
+  setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+}
+
+bool KeyingReader::seedNow() {
+  if (timing_.ready()) return false;
+  const bool seeded = trySeed(kSeedMarksAfterPause);
+  seeded_ = false;
+  return seeded;
 }
 
 int KeyingReader::stepFrames() {
@@ -89,27 +116,44 @@ ElementLengths KeyingReader::scaledLengths() const {
 }
 
 void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
-  // A static crash or a click far above the mark is clipped before it enters the matched filter.
-  if (levels_.mark() > 0) {
-    const double limit = 8 * (levels_.mark() + levels_.noise() * sumLength_);
-    const double power = std::norm(z);
-    if (power > limit) z *= static_cast<float>(std::sqrt(limit / power));
+  // A static crash or a click far above the mark is blanked before it enters the matched
+  // filter: inside a mark the last frame before it stands in, in a gap nothing. A crash is
+  // short; a frame that stays far above the levels for longer is a louder signal, which the
+  // levels learn from the unblanked sum.
+  const std::complex<float> raw = z;
+  if (levels_.mark() > 0 &&
+      std::norm(z) > kCrashFactor * (levels_.mark() + levels_.noise() * sumLength_)) {
+    if (blanked_ < longestCrash_) {
+      z = segmenter_.keyDown() ? lastClean_ : std::complex<float>{};
+      ++blanked_;
+    }
+  } else {
+    blanked_ = 0;
+    lastClean_ = z;
   }
   const std::size_t n = history_.size();
   historyPos_ = (historyPos_ + 1) % n;
   history_[historyPos_] = z;
-  const std::complex<float> leaving = history_[(historyPos_ + n - sumLength_) % n];
+  rawHistory_[historyPos_] = raw;
+  const std::size_t leaving = (historyPos_ + n - sumLength_) % n;
   if (++sinceExactSum_ >= 4096) {
     sinceExactSum_ = 0;
     sum_ = {};
+    rawSum_ = {};
     for (int i = 0; i < sumLength_; ++i) {
-      const std::complex<float> v = history_[(historyPos_ + n - i) % n];
-      sum_ += std::complex<double>(v.real(), v.imag());
+      const std::size_t at = (historyPos_ + n - i) % n;
+      sum_ += std::complex<double>(history_[at].real(), history_[at].imag());
+      rawSum_ += std::complex<double>(rawHistory_[at].real(), rawHistory_[at].imag());
     }
   } else {
-    sum_ += std::complex<double>(z.real() - leaving.real(), z.imag() - leaving.imag());
+    sum_ += std::complex<double>(z.real() - history_[leaving].real(),
+                                 z.imag() - history_[leaving].imag());
+    rawSum_ += std::complex<double>(raw.real() - rawHistory_[leaving].real(),
+                                    raw.imag() - rawHistory_[leaving].imag());
   }
-  const double power = std::norm(sum_) / (static_cast<double>(sumLength_) * sumLength_);
+  const double norm = static_cast<double>(sumLength_) * sumLength_;
+  const double power = std::norm(sum_) / norm;
+  const double rawPower = std::norm(rawSum_) / norm;
 
   // The phase step over key-down frames, less that of the noise alone, which the channel
   // filter correlates from frame to frame and which would pull the estimate towards zero.
@@ -124,7 +168,7 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   double& weight = down ? weightDown_ : weightUp_;
   weight += kStepFollow * (1 - weight);
 
-  levels_.push(power, segmenter_.keyDown());
+  levels_.push(rawPower, segmenter_.keyDown());
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
   if (ended) onRun(*ended);
 
@@ -152,16 +196,17 @@ void KeyingReader::finish() {
 
 bool KeyingReader::trySeed(int marksNeeded) {
   // Blips of noise before the signal, or inside it, would spoil the clusters: a mark with
-  // far less evidence than the typical one is taken for part of the gap around it.
+  // far less evidence than the typical one is taken for part of the gap around it. Before the
+  // signal starts they can outnumber its marks: the typical mark is the median of those the
+  // detector is fairly sure of, which a few crashes hardly move.
   seedEvidence_.clear();
   for (const KeyRun& r : firstRuns_) {
-    if (r.mark) seedEvidence_.push_back(r.evidence);
+    if (r.mark && r.evidence >= kLeastEvidenceToLearn) seedEvidence_.push_back(r.evidence);
   }
   if (seedEvidence_.empty()) return false;
-  std::nth_element(seedEvidence_.begin(), seedEvidence_.begin() + seedEvidence_.size() / 2,
-                   seedEvidence_.end());
-  const double least =
-      std::max(kLeastEvidenceToLearn, 0.1 * seedEvidence_[seedEvidence_.size() / 2]);
+  const auto middle = seedEvidence_.begin() + seedEvidence_.size() / 2;
+  std::nth_element(seedEvidence_.begin(), middle, seedEvidence_.end());
+  const double least = std::max(kLeastEvidenceToLearn, 0.1 * *middle);
   seedDurations_.clear();
   int marks = 0;
   for (const KeyRun& r : firstRuns_) {
@@ -176,6 +221,7 @@ bool KeyingReader::trySeed(int marksNeeded) {
   // The gap after the last mark is not over yet.
   if (!seedDurations_.empty() && !seedDurations_.back().mark) seedDurations_.pop_back();
   if (marks < marksNeeded || !timing_.seed(seedDurations_)) return false;
+  seedMisfit_ = timing_.misfit(seedDurations_);
   seeded_ = true;
   return true;
 }
@@ -190,7 +236,18 @@ void KeyingReader::onRun(const KeyRun& run) {
     return;
   }
   if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
-  sequence_.push(run, scaledLengths());
+  KeyRun weighed = run;
+  weighed.markEvidence = markEvidence_ * levels_.snr();
+  sequence_.push(weighed, scaledLengths());
+  // The evidence per frame of marks that are clearly elements, for each unit of the
+  // signal-to-noise ratio, so that a fade is followed as soon as the levels follow it.
+  const ElementLengths& l = timing_.lengths();
+  if (run.mark && run.frames() >= 0.7 * l.dot && run.frames() <= 1.5 * l.dash &&
+      levels_.snr() > 0) {
+    const double rate = run.evidence / run.frames() / levels_.snr();
+    markEvidence_ =
+        markEvidence_ > 0 ? markEvidence_ + kEvidenceFollow * (rate - markEvidence_) : rate;
+  }
   const double dotBefore = timing_.unit();
   // Only runs the detector is sure of teach the timing: a blip that the sequence decoder reads
   // as noise must not pull the dot length down.

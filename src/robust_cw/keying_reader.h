@@ -27,6 +27,13 @@ class KeyingReader {
   // unless `keepLevels`.
   void reset(bool keepTiming, bool keepLevels = false);
 
+  // Learns the timing afresh from the next runs, through a filter matched to a dot this long.
+  void relearn(double dotFrames);
+  // Seeds the timing from the runs read so far, if it is not known yet and they hold enough
+  // marks; true when it did.
+  bool seedNow();
+  // How badly the durations of the last seed fit the timing learnt from them.
+  double seedMisfit() const { return seedMisfit_; }
   // True once after the timing model was seeded from the first runs: the caller may then
   // feed the same frames again, now through a filter matched to the speed.
   bool takeSeeded();
@@ -57,10 +64,14 @@ class KeyingReader {
   TimingModel timing_;
   SequenceDecoder sequence_;
 
-  std::vector<std::complex<float>> history_;  // the last frames, for the moving sum
+  std::vector<std::complex<float>> history_;     // the last frames, crashes blanked
+  std::vector<std::complex<float>> rawHistory_;  // the same frames as they came, for the levels
   std::size_t historyPos_ = 0;
   int sumLength_ = 1;
-  std::complex<double> sum_{};
+  std::complex<double> sum_{}, rawSum_{};
+  int longestCrash_;
+  int blanked_ = 0;  // frames blanked in a row
+  std::complex<float> lastClean_{};
   std::complex<double> stepDown_{}, stepUp_{};
   // How far each mean has filled since the reset: what it would be of a constant 1.
   double weightDown_ = 0, weightUp_ = 0;
@@ -72,7 +83,9 @@ class KeyingReader {
   std::vector<Duration> seedDurations_;
   std::vector<double> seedEvidence_;
   bool seeded_ = false;
+  double seedMisfit_ = 0;
   bool wordEnded_ = false;
+  double markEvidence_ = 0;  // evidence per frame of recent marks, over the SNR
   double wordGapScale_ = 1;
 };
 

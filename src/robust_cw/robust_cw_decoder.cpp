@@ -33,6 +33,10 @@ constexpr double kTakeOverSeconds = 1.5;
 constexpr int kTrackEvery = 100;
 constexpr double kTrackGain = 0.25;
 constexpr double kTrackRangeHz = 60;
+constexpr double kTrackSnr = 8;
+// A first speed estimate is checked against twice that speed, which wins only if its durations
+// fit this many times better.
+constexpr double kFasterMargin = 2;
 
 }  // namespace
 
@@ -155,26 +159,14 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   reader_->push(z, frame);
   if (reader_->takeSeeded() && !replaying_) {
     // The speed is known now: read the frames since the lock again through a matched filter.
-    reader_->reset(true, true);
-    replaying_ = true;
-    const std::int64_t first = std::max(lockFrame_ + settleFrames_,
-                                        frameCount_ - static_cast<std::int64_t>(frameRing_.size()));
-    for (std::int64_t f = first; f < frameCount_; ++f) {
-      reader_->push(
-          frameRing_[static_cast<std::size_t>(f % static_cast<std::int64_t>(frameRing_.size()))],
-          f);
-      drainEvents();
-    }
-    replaying_ = false;
+    confirmSpeed();
+    replayFrames();
   }
   drainEvents();
   if (frame % kTrackEvery == 0) trackFrequency();
 }
 
-void RobustCwDecoder::replayFrames() {
-  // The levels stay: they have seen these frames once, so the first marks are judged against
-  // levels that know the signal.
-  reader_->reset(true, true);
+void RobustCwDecoder::pushRecentFrames() {
   replaying_ = true;
   const auto size = static_cast<std::int64_t>(frameRing_.size());
   const std::int64_t first = std::max(lockFrame_ + settleFrames_, frameCount_ - size);
@@ -185,8 +177,45 @@ void RobustCwDecoder::replayFrames() {
   replaying_ = false;
 }
 
+void RobustCwDecoder::replayFrames() {
+  // The levels stay: they have seen these frames once, so the first marks are judged against
+  // levels that know the signal.
+  reader_->reset(true, true);
+  pushRecentFrames();
+}
+
+void RobustCwDecoder::confirmSpeed() {
+  // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
+  // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
+  // elements together. So the frames are read again through filters matched to the estimate,
+  // and to twice its speed; each reading learns the timing afresh, and the one whose
+  // durations fit their clusters best stands.
+  const bool discarding = discarding_;
+  discarding_ = true;
+  const TimingModel first = reader_->timing();
+  TimingModel best = first;
+  double bestMisfit = reader_->seedMisfit();
+  for (const double factor : {1.0, 0.5}) {
+    reader_->timing() = first;
+    reader_->relearn(first.unit() * factor);
+    pushRecentFrames();
+    // The last mark may not have ended yet behind a longer filter: the runs so far decide.
+    if (!reader_->takeSeeded() && !reader_->seedNow()) continue;
+    // A faster reading of the same frames fits short blips of noise as well: it has to fit
+    // clearly better to win.
+    if (reader_->seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
+      bestMisfit = reader_->seedMisfit();
+      best = reader_->timing();
+    }
+  }
+  reader_->timing() = best;
+  discarding_ = discarding;
+}
+
 void RobustCwDecoder::trackFrequency() {
-  if (!reader_->timing().ready()) return;
+  // A weak signal's phase steps are mostly noise, which walks the tuning off the tone; a drift
+  // of a few hertz a minute waits for the stronger moments.
+  if (!reader_->timing().ready() || reader_->levels().snr() < kTrackSnr) return;
   const std::complex<double> step = reader_->phaseStep();
   if (std::abs(step) <= 0) return;
   const double offset =
@@ -239,13 +268,16 @@ void RobustCwDecoder::drainEvents() {
 }
 
 void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming) {
+  // The same tone again (a speed set mid-signal) keeps its levels: a short stretch read again
+  // would not teach them afresh before its first marks.
+  const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
   tunedHz_ = hz;
   mixer_->setFrequency(hz);
   mixer_->reset();
   channelCoarse_->reset();
   channelWide_->reset();
   channelNarrow_->reset();
-  reader_->reset(!forgetTiming || reader_->timing().held());
+  reader_->reset(!forgetTiming || reader_->timing().held(), sameTone);
   // Frames are counted on the working samples, so that a replay keeps their times.
   const std::int64_t oldest =
       std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(workingRing_.size()));

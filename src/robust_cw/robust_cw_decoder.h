@@ -86,7 +86,9 @@ class RobustCwDecoder {
   void onFrame(std::complex<float> z);
   void lock(double hz, std::int64_t replayFrom, bool forgetTiming);
   void feedChannel(float x);
+  void pushRecentFrames();
   void replayFrames();
+  void confirmSpeed();
   void trackFrequency();
   void drainEvents();
   std::int64_t sampleOfFrame(double frame) const;

@@ -18,6 +18,11 @@ const double kWordGapPrior = std::log(0.10);
 constexpr double kSymbolPriorWeight = 0.4;
 // Reading a run as noise costs this much beyond its own evidence.
 constexpr double kNoiseRunCost = 3.0;
+// A real mark holds at least this share of the evidence its length holds at the present
+// level, give or take the spread (in log units); one far weaker is more likely a crash or a
+// noise peak.
+constexpr double kWeakestMark = 0.2;
+constexpr double kEvidenceSpread = 0.5;
 // A code that is no character: the hypothesis drops it and pays this much.
 constexpr double kDropCost = 12.0;
 // Hypotheses this far behind the best are dropped.
@@ -32,6 +37,14 @@ double Fit(double frames, double centre, double spread) {
 
 double WordGapFit(double frames, double centre) {
   return frames >= centre ? 0.0 : Fit(frames, centre, kSpaceSpread);
+}
+
+// How a mark with this evidence fits a real element of its length.
+double StrengthFit(const KeyRun& run) {
+  const double expected = kWeakestMark * run.markEvidence * run.frames();
+  if (!run.mark || expected <= 0 || run.evidence >= expected) return 0;
+  const double z = std::log(std::max(run.evidence, 1e-3) / expected) / kEvidenceSpread;
+  return -0.5 * z * z;
 }
 
 bool SameSymbol(const DecodedSymbol& a, const DecodedSymbol& b) {
@@ -119,6 +132,7 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
     }
     // The new run is real: the run in progress ends here.
     closed_.clear();
+    const double strength = StrengthFit(run);
     if (h.inMark)
       closeMark(h, l);
     else
@@ -127,6 +141,7 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
       c.inMark = run.mark;
       c.run = frames;
       c.runStart = run.start;
+      c.score += strength;
       candidates_.push_back(c);
     }
     // Or the new run is noise: a blip in a gap, or a drop-out inside a mark.

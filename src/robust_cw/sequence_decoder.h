@@ -19,11 +19,14 @@ namespace sv::robust {
 
 // One key-down or key-up run, in frames. `evidence`: how sure the detector is of it, in
 // log-likelihood units (the sum of its frames' log-likelihood ratios, made independent).
+// `markEvidence`: what a mark of this length holds at the present signal level, per frame;
+// zero while unknown.
 struct KeyRun {
   bool mark = false;
   std::int64_t start = 0;
   std::int64_t end = 0;
   double evidence = 0;
+  double markEvidence = 0;
   double frames() const { return static_cast<double>(end - start); }
 };
 

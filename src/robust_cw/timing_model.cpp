@@ -57,7 +57,8 @@ double TimingModel::unit() const {
 }
 
 double TimingModel::wpm() const {
-  return ready_ ? 1.2 * framesPerSecond_ / unit() : 0;
+  // The unit mixes marks and gaps: it can stray a little past the dot's own limits.
+  return ready_ ? std::clamp(1.2 * framesPerSecond_ / unit(), kLowestWpm, kHighestWpm) : 0;
 }
 
 void TimingModel::restart() {
@@ -132,6 +133,27 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   ready_ = true;
   offModel_ = 0;
   return true;
+}
+
+double TimingModel::misfit(std::span<const Duration> durations) const {
+  const ElementLengths& l = lengths_;
+  const auto squared = [](double frames, double centre) {
+    const double d = std::log(frames / centre);
+    return d * d;
+  };
+  double sum = 0;
+  int n = 0;
+  for (const Duration& d : durations) {
+    if (d.frames <= 0) continue;
+    if (d.mark) {
+      sum += std::min(squared(d.frames, l.dot), squared(d.frames, l.dash));
+    } else {
+      const double word = d.frames >= l.wordGap ? 0 : squared(d.frames, l.wordGap);
+      sum += std::min({squared(d.frames, l.elementGap), squared(d.frames, l.characterGap), word});
+    }
+    ++n;
+  }
+  return n > 0 ? sum / n : 0;
 }
 
 void TimingModel::remember(const Duration& d) {

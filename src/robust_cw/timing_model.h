@@ -43,6 +43,10 @@ class TimingModel {
   // it start afresh from the recent ones (a new station, a new speed).
   bool learn(const Duration& d);
 
+  // Mean square distance, in log length, of the durations from their nearest element lengths:
+  // small when the model explains them.
+  double misfit(std::span<const Duration> durations) const;
+
   void setWpm(double wpm);
   void restart();
   void hold(bool on) { held_ = on; }

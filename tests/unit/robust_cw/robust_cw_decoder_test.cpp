@@ -55,6 +55,37 @@ TEST(RobustCwDecoder, EstimatesTheSpeedWithinFivePercent) {
   }
 }
 
+TEST(RobustCwDecoder, CopiesFastSendingFromTheFirstCharacter) {
+  // A clean fast signal must not be blanked as a crash while its level is learnt, nor run
+  // together by the first filter, which is matched to a slower guess.
+  for (const double wpm : {40.0, 45.0}) {
+    for (const int rate : {11025, 48000}) {
+      cwgen::Options options;
+      options.wpm = wpm;
+      options.pitchHz = 800;
+      options.sampleRate = rate;
+      options.levelDbfs = -6;
+      options.leadInMs = 1500;
+      EXPECT_EQ(DecodeText(Clip(kText, options), rate), kText + " ") << wpm << " WPM " << rate;
+    }
+  }
+}
+
+TEST(RobustCwDecoder, LearnsASlowSpeedDespiteNoiseBeforeTheSignal) {
+  // Blips of noise before the first mark, and a filter first matched to a faster guess, must
+  // not seed the speed at twice its value.
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    cwgen::Options options = Noisy(3, 12, 700, 8000, seed);
+    options.leadInMs = 1500;
+    Recorder recorder;
+    RobustCwDecoder decoder(options.sampleRate, recorder);
+    Decode(decoder, Clip(kText, options), options.sampleRate);
+    ASSERT_FALSE(recorder.speeds.empty()) << seed;
+    EXPECT_NEAR(recorder.speeds.front(), 12, 0.15 * 12) << seed;
+    EXPECT_EQ(recorder.text, kText + " ") << seed;
+  }
+}
+
 TEST(RobustCwDecoder, ReportsEachCharacterWhereItWasKeyed) {
   cwgen::Options options = Noisy(10, 20, 700, 11025);
   const std::string text = "CQ DE <BT> 73";
@@ -121,7 +152,7 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
       // Troughs 10 dB down, at +3 dB.
       {"fading", [](cwgen::Options& o) { o.snrDb = 13, o.fadeDepthDb = 10, o.fadeRateHz = 0.3; },
        1},
-      {"crashes", [](cwgen::Options& o) { o.crashesPerSecond = 3; }, 2},
+      {"crashes", [](cwgen::Options& o) { o.crashesPerSecond = 3; }, 1},
   };
   for (const auto& c : cases) {
     cwgen::Options options = Noisy(10, 25, 650, 16000, 3);

@@ -88,6 +88,35 @@ TEST(SequenceDecoder, ReadsUnsureBlipsAsNoiseAndSureOnesAsElements) {
   }
 }
 
+TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
+  // T, a short mark the detector is fairly sure of, E. Against a signal of unknown strength it
+  // is a dot (T, dot, dot: D); against the other marks, which hold over ten times its evidence
+  // per frame, it is a crash or a noise peak in the gap between T and E.
+  const struct {
+    double markEvidence;
+    const char* text;
+  } cases[] = {{0, "D "}, {0.5, "D "}, {5, "TE "}};
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    std::int64_t now = 0;
+    bool mark = false;
+    for (const auto& [units, evidence] : std::initializer_list<std::pair<double, double>>{
+             {20, 50}, {3, 150}, {1.2, 50}, {0.6, 1.5}, {1.5, 50}, {1, 50}}) {
+      const auto frames = static_cast<std::int64_t>(units * kUnit);
+      decoder.push({mark, now, now + frames, evidence, c.markEvidence}, Lengths());
+      now += frames;
+      mark = !mark;
+    }
+    decoder.endWord({false, now, now + static_cast<std::int64_t>(8 * kUnit), 50}, Lengths());
+    std::string text;
+    for (const DecodedSymbol& s : decoder.decided()) {
+      text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : trie.text(s.symbol);
+    }
+    EXPECT_EQ(text, c.text) << c.markEvidence;
+  }
+}
+
 TEST(SequenceDecoder, WritesWordGapsAndPlacesCharactersInTime) {
   const MorseTrie trie;
   SequenceDecoder decoder(trie);

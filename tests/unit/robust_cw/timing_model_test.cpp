@@ -50,6 +50,26 @@ TEST(TimingModel, SeedsTheUnitFromTheFirstCharactersWhateverTheyStartWith) {
   }
 }
 
+TEST(TimingModel, MisfitTellsTheRightSpeedFromTwiceOrHalfIt) {
+  // CQ broken up by noise at twice the speed: every dot split in two, every dash in three.
+  const std::vector<Duration> sent = Keyed("-.-. --.-", 20);
+  std::vector<Duration> broken;
+  for (const Duration& d : sent) {
+    const int pieces = d.mark ? static_cast<int>(d.frames / 10) : 1;
+    for (int i = 0; i < pieces; ++i) {
+      if (i > 0) broken.push_back({false, 4});
+      broken.push_back({d.mark, d.mark ? 6 : d.frames});
+    }
+  }
+  TimingModel right(500), wrong(500);
+  ASSERT_TRUE(right.seed(sent));
+  ASSERT_TRUE(wrong.seed(broken));
+  EXPECT_LT(right.misfit(sent), 0.01);
+  EXPECT_GT(wrong.misfit(broken), 4 * right.misfit(sent) + 0.02);
+  // Durations read against a model of another speed fit badly.
+  EXPECT_GT(right.misfit(Keyed("-.-. --.-", 40)), 0.15);
+}
+
 TEST(TimingModel, WaitsForFourMarks) {
   TimingModel model(500);
   EXPECT_FALSE(model.seed(Keyed("- .", 20)));
