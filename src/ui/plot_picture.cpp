@@ -1,5 +1,6 @@
 #include "ui/plot_picture.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 
@@ -63,6 +64,14 @@ QImage ScaledPlotPicture(const MainForm& form, const QImage& plot) {
   // The plot last and whole, over any caption's empty margin that reaches into it.
   QPainter(&picture).drawImage(plotPlace.topLeft(), plot);
   return picture;
+}
+
+std::string PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 }  // namespace sv::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "audio/spectrum_state.h"
 #include "core/main_form.h"
@@ -22,5 +23,8 @@ QImage PlotPicture(const MainForm& form, const LevelState& level, const PlotPoin
 // picture ends a plot margin right of the last caption and at the foot of the frequency captions.
 // Needs a QApplication.
 QImage ScaledPlotPicture(const MainForm& form, const QImage& plot);
+
+// The bytes of a PNG file of `image`.
+std::string PngBytes(const QImage& image);
 
 }  // namespace sv::ui

@@ -1,7 +1,6 @@
 #include "ui/save_actions.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -11,6 +10,7 @@
 #include "app/save_to_file.h"
 #include "core/utf8.h"
 #include "display/spectrum_csv.h"
+#include "ui/plot_picture.h"
 
 namespace sv::ui {
 
@@ -25,21 +25,13 @@ QAction* AddShortcut(QWidget& window, const char* name, const QKeySequence& keys
   return action;
 }
 
-std::string PngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 }  // namespace
 
 void InstallSaveActions(QWidget& window, MainForm& form, const SpectrumState& spectrum,
                         Dialogs& dialogs, QtCanvas& plot, QtTextPane& pane) {
   // The picture is taken when the command is given: the plot goes on moving behind the dialog.
   auto savePicture = [&dialogs, &plot] {
-    SaveToChosenFile(dialogs, kSavePicture, PngOf(plot.image()));
+    SaveToChosenFile(dialogs, kSavePicture, PngBytes(plot.image()));
   };
   auto saveSpectrum = [&dialogs, &spectrum, &form] {
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);

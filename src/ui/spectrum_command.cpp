@@ -1,6 +1,5 @@
 #include "ui/spectrum_command.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <filesystem>
 #include <system_error>
@@ -18,14 +17,6 @@ namespace {
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error);
-}
-
-std::string PngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
 }
 
 }  // namespace
