@@ -42,7 +42,7 @@ constexpr double kFasterMargin = 2;
 
 RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
                                  RobustCwOptions options)
-    : listener_(listener), options_(options), sampleRate_(sampleRate) {
+    : listener_(listener), options_(options) {
   if (sampleRate < kLowestRate || sampleRate > kHighestRate) {
     error_ = "sample rate must be between 4000 and 384000 Hz";
     return;

@@ -98,7 +98,6 @@ class RobustCwDecoder {
   RobustCwListener& listener_;
   RobustCwOptions options_;
   std::string error_;
-  int sampleRate_ = 0;
   int workingFactor_ = 1;  // input samples per working sample
   int channelFactor_ = 1;  // working samples per frame
   double workingRate_ = 0;
