@@ -30,6 +30,7 @@
 #include "adapters/recording_key_sender.h"
 #include "adapters/scripted_wave_input.h"
 #include "adapters/simulated_clock.h"
+#include "app/headless_adapters.h"
 #include "app/spec_display.h"
 #include "cwgen/cw_generator.h"
 #include "ui/qt_canvas.h"
@@ -43,17 +44,6 @@ class SilentDialogs : public Dialogs {
  public:
   void message(const std::string&, const std::string&) override {}
   std::optional<FontChoice> chooseFont(const FontChoice&) override { return std::nullopt; }
-};
-
-class NoWindowHost : public WindowHost {
- public:
-  void setTopmost(bool) override {}
-  double screenHeight() const override { return 0; }
-};
-
-class NoHelpBrowser : public HelpBrowser {
- public:
-  void navigate(const std::string&) override {}
 };
 
 // Ten seconds of 20 wpm CW at 700 Hz in white noise (10 dB SNR in 500 Hz), played in a loop.
