@@ -20,6 +20,7 @@ class KeySegmenter {
   void reset();
 
   bool keyDown() const { return down_; }
+  int minimum() const { return minimum_; }
   // The run in progress, up to the last frame pushed.
   KeyRun current() const;
 

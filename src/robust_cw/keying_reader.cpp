@@ -19,6 +19,10 @@ constexpr int kSeedMarks = 6;
 constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;
+// A first mark with less than this share of the typical one's evidence per frame is taken for
+// noise; the signal starts with the first mark that holds kSignalStartShare of the strongest's.
+constexpr double kLeastShareOfTypical = 0.1;
+constexpr double kSignalStartShare = 0.1;
 constexpr int kStepFrames = 8;
 // How far one mark moves the evidence per frame expected of a mark.
 constexpr double kEvidenceFollow = 0.25;
@@ -42,6 +46,7 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
       sequence_(trie),
       history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1),
       rawHistory_(history_.size()),
+      powers_(2 * history_.size()),
       longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))) {
   firstRuns_.reserve(kFirstRuns);
   seedDurations_.reserve(kFirstRuns);
@@ -169,10 +174,19 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   weight += kStepFollow * (1 - weight);
 
   levels_.push(rawPower, segmenter_.keyDown());
+  // The noise is learnt from frames in the middle of long enough gaps: a frame this far back
+  // holds no part of the mark before the gap, and the key, still up now, shows that no mark
+  // after it had begun to enter it.
+  const auto ring = static_cast<std::int64_t>(powers_.size());
+  const std::int64_t quietLag = sumLength_ + segmenter_.minimum();
+  powers_[frame % ring] = rawPower;
+  const KeyRun open = segmenter_.current();
+  if (!open.mark && open.frames() >= quietLag + sumLength_) {
+    levels_.pushQuiet(powers_[(frame - quietLag) % ring]);
+  }
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
   if (ended) onRun(*ended);
 
-  const KeyRun open = segmenter_.current();
   if (!open.mark && timing_.ready() && !wordEnded_) {
     const ElementLengths l = scaledLengths();
     const double boundary = std::sqrt(l.characterGap * l.wordGap);
@@ -196,21 +210,30 @@ void KeyingReader::finish() {
 
 bool KeyingReader::trySeed(int marksNeeded) {
   // Blips of noise before the signal, or inside it, would spoil the clusters: a mark with
-  // far less evidence than the typical one is taken for part of the gap around it. Before the
-  // signal starts they can outnumber its marks: the typical mark is the median of those the
-  // detector is fairly sure of, which a few crashes hardly move.
+  // far less evidence per frame than the typical one is taken for part of the gap around it
+  // (per frame, since a dash far above the noise holds ten times a dot's evidence). The
+  // typical mark is the median of those the detector is fairly sure of, which a few crashes
+  // hardly move; before the signal starts blips can outnumber its marks, so only the marks
+  // from the first strong one on count for it.
+  const auto density = [](const KeyRun& r) { return r.evidence / std::max(1.0, r.frames()); };
+  double strongest = 0;
+  for (const KeyRun& r : firstRuns_) {
+    if (r.mark) strongest = std::max(strongest, density(r));
+  }
   seedEvidence_.clear();
   for (const KeyRun& r : firstRuns_) {
-    if (r.mark && r.evidence >= kLeastEvidenceToLearn) seedEvidence_.push_back(r.evidence);
+    if (!r.mark || r.evidence < kLeastEvidenceToLearn) continue;
+    if (seedEvidence_.empty() && density(r) < kSignalStartShare * strongest) continue;
+    seedEvidence_.push_back(density(r));
   }
   if (seedEvidence_.empty()) return false;
   const auto middle = seedEvidence_.begin() + seedEvidence_.size() / 2;
   std::nth_element(seedEvidence_.begin(), middle, seedEvidence_.end());
-  const double least = std::max(kLeastEvidenceToLearn, 0.1 * *middle);
+  const double least = kLeastShareOfTypical * *middle;
   seedDurations_.clear();
   int marks = 0;
   for (const KeyRun& r : firstRuns_) {
-    const bool mark = r.mark && r.evidence >= least;
+    const bool mark = r.mark && r.evidence >= kLeastEvidenceToLearn && density(r) >= least;
     if (!mark && !seedDurations_.empty() && !seedDurations_.back().mark) {
       seedDurations_.back().frames += r.frames();
     } else if (mark || !seedDurations_.empty()) {

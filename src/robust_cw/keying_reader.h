@@ -66,6 +66,7 @@ class KeyingReader {
 
   std::vector<std::complex<float>> history_;     // the last frames, crashes blanked
   std::vector<std::complex<float>> rawHistory_;  // the same frames as they came, for the levels
+  std::vector<double> powers_;                   // the matched filter's last powers, by frame
   std::size_t historyPos_ = 0;
   int sumLength_ = 1;
   std::complex<double> sum_{}, rawSum_{};

@@ -31,12 +31,18 @@ double LogBesselI0(double x) {
 constexpr double kNoisePercentile = 0.2;
 const double kNoiseScale = -std::log(1 - kNoisePercentile);
 
+// Share of the quiet histogram's memory that must have been heard before it gives the noise.
+constexpr double kLeastQuietWeight = 0.15;
+
 // Key-down frames are this much rarer than key-up frames in ordinary sending.
 const double kKeyDownPrior = std::log(0.45 / 0.55);
 
 // Below this mark-to-noise ratio in the matched bandwidth nothing is copied at all, so that
 // noise alone never keys the decoder.
 constexpr double kLeastSnr = 2.0;
+// Noise alone also gives a "mark": its power at the percentile taken for marks, less its mean.
+// A mark must stand this many times above that before anything is copied.
+constexpr double kAboveNoiseAlone = 2.0;
 
 }  // namespace
 
@@ -75,16 +81,26 @@ LevelTracker::LevelTracker(double framesPerSecond)
     : warmUpFrames_(static_cast<int>(0.4 * framesPerSecond)),
       slow_(framesPerSecond, 3.0),
       fast_(framesPerSecond, 0.8),
-      dutyStep_(1 / framesPerSecond) {}
+      quiet_(framesPerSecond, 3.0),
+      dutyStep_(1 / framesPerSecond),
+      quietStep_(1 / (3.0 * framesPerSecond)) {}
 
 void LevelTracker::reset() {
   slow_.reset();
   fast_.reset();
+  quiet_.reset();
+  quietWeight_ = 0;
   noise_ = 0;
   mark_ = 0;
   offset_ = 0;
   duty_ = 0;
+  leastSnr_ = kLeastSnr;
   frames_ = 0;
+}
+
+void LevelTracker::pushQuiet(double power) {
+  quiet_.add(power);
+  quietWeight_ += quietStep_ * (1 - quietWeight_);
 }
 
 void LevelTracker::push(double power, bool keyDown) {
@@ -93,11 +109,16 @@ void LevelTracker::push(double power, bool keyDown) {
   fast_.add(power);
   duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
   if (++frames_ % 8 != 0) return;
-  noise_ = slow_.percentile(kNoisePercentile) / kNoiseScale;
+  // Once the gaps between marks have been heard for a while, the noise is their median power;
+  // before, a low percentile of all frames, which the marks among them pull up.
+  noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / std::numbers::ln2
+                                             : slow_.percentile(kNoisePercentile) / kNoiseScale;
   // The key-down frames are the loudest `duty` of the last second: the middle of them is the
   // typical mark, neither the ramps at its edges nor the noise peaks on top of it.
   const double duty = std::clamp(duty_, 0.15, 0.6);
   mark_ = std::max(0.0, fast_.percentile(1 - duty / 2) - noise_);
+  // P(power > q * mean) = exp(-q) for noise alone.
+  leastSnr_ = std::max(kLeastSnr, kAboveNoiseAlone * (-std::log(duty / 2) - 1));
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
   // likelihoods within what doubles resolve.
   noise_ = std::max(noise_, 1e-4 * mark_);
@@ -117,7 +138,7 @@ void LevelTracker::updateOffset() {
 }
 
 double LevelTracker::logLikelihoodRatio(double power) const {
-  if (!ready() || snr() < kLeastSnr) return -10;
+  if (!ready() || snr() < leastSnr_) return -10;
   return plainRatio(power) - offset_;
 }
 

@@ -1,7 +1,7 @@
 // The noise floor and the mark level of the matched filter's output, tracked apart. The noise
-// comes from a low percentile of the power over the last seconds (the spaces between marks),
-// the mark level from the middle of the key-down frames' share of the last second. Neither
-// assumes any input level.
+// comes from the median power of the gaps between marks over the last seconds (before enough
+// gaps were heard, from a low percentile of all frames), the mark level from the middle of the
+// key-down frames' share of the last second. Neither assumes any input level.
 #pragma once
 
 #include <vector>
@@ -30,6 +30,9 @@ class LevelTracker {
 
   // One frame of the matched filter's output power; `keyDown` is the decision made on it.
   void push(double power, bool keyDown);
+  // The power of a frame known to hold noise alone: the matched filter reached no mark on
+  // either side of it.
+  void pushQuiet(double power);
   void reset();
 
   // Noise power of one frame.
@@ -49,12 +52,15 @@ class LevelTracker {
   void updateOffset();
 
   int warmUpFrames_;
-  DecayingHistogram slow_, fast_;
+  DecayingHistogram slow_, fast_, quiet_;
+  double quietWeight_ = 0;  // how far quiet_ has filled: what it would be of a constant 1
   double noise_ = 0;
   double mark_ = 0;
   double offset_ = 0;
-  double duty_ = 0;  // share of key-down frames over the last second
+  double duty_ = 0;      // share of key-down frames over the last second
+  double leastSnr_ = 0;  // below this mark-to-noise ratio the frames are taken for noise
   double dutyStep_;
+  double quietStep_;
   int frames_ = 0;
 };
 

@@ -31,7 +31,7 @@ constexpr double kTakeOverRatio = 3;
 constexpr double kTakeOverSeconds = 1.5;
 // Frequency tracking: every this many frames a fraction of the measured offset is corrected.
 constexpr int kTrackEvery = 100;
-constexpr double kTrackGain = 0.25;
+constexpr double kTrackGain = 0.1;
 constexpr double kTrackRangeHz = 60;
 constexpr double kTrackSnr = 8;
 // A first speed estimate is checked against twice that speed, which wins only if its durations
