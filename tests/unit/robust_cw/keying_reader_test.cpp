@@ -1,0 +1,92 @@
+#include "robust_cw/keying_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sv::robust {
+namespace {
+
+constexpr double kFramesPerSecond = 500;
+constexpr int kDotFrames = 30;  // 20 WPM
+
+// Key state per frame for Morse written with '.', '-', ' ' (between characters) and '/'
+// (between words), repeated `times`.
+std::vector<bool> Keying(const std::string& code, int times) {
+  std::vector<bool> key(static_cast<std::size_t>(kFramesPerSecond), false);  // a second of noise
+  const auto add = [&key](bool down, int units) {
+    key.insert(key.end(), units * kDotFrames, down);
+  };
+  for (int t = 0; t < times; ++t) {
+    for (const char c : code) {
+      if (c == '.' || c == '-') {
+        add(true, c == '.' ? 1 : 3);
+        add(false, 1);
+      } else {
+        add(false, c == ' ' ? 2 : 6);
+      }
+    }
+  }
+  return key;
+}
+
+// Complex noise of the given power per frame; the generator is our own so that every standard
+// library gives the same frames.
+class Noise {
+ public:
+  explicit Noise(double power) : sigma_(std::sqrt(power / 2)) {}
+  std::complex<float> next() {
+    const double u1 = (static_cast<double>(engine_()) + 1) / 4294967297.0;
+    const double u2 = static_cast<double>(engine_()) / 4294967296.0;
+    const double r = sigma_ * std::sqrt(-2 * std::log(u1));
+    const double a = 2 * std::numbers::pi * u2;
+    return {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
+  }
+
+ private:
+  std::mt19937 engine_{7};
+  double sigma_;
+};
+
+TEST(KeyingReader, MeasuresTheNoiseFloorAndTheMarkOfAKeyedTone) {
+  // "PARIS" keyed about half the time: the noise floor must come from the gaps, not from all
+  // frames, and the mark's signal-to-noise ratio must read true so that weak marks count fully.
+  const MorseTrie trie;
+  KeyingReader reader(kFramesPerSecond, trie);
+  const double noisePerFrame = 1.0;
+  const double amplitude = 1.0;  // 0 dB per frame
+  Noise noise(noisePerFrame);
+  const std::vector<bool> key = Keying(".--. .- .-. .. .../", 8);
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const std::complex<float> tone = key[i] ? std::complex<float>(amplitude, 0) : 0.0f;
+    reader.push(tone + noise.next(), static_cast<std::int64_t>(i));
+  }
+  ASSERT_TRUE(reader.timing().ready());
+  // The matched sum of L white frames holds 1/L of a frame's noise and the whole tone.
+  const double sumLength = 2 * reader.filterDelay() + 1;
+  const double sumNoise = noisePerFrame / sumLength;
+  EXPECT_NEAR(reader.levels().noise() / sumNoise, 1.0, 0.25);
+  EXPECT_NEAR(10 * std::log10(reader.levels().snr()), 10 * std::log10(amplitude / sumNoise), 1.5);
+}
+
+TEST(KeyingReader, NoiseAloneKeysNothing) {
+  const MorseTrie trie;
+  KeyingReader reader(kFramesPerSecond, trie);
+  Noise noise(1.0);
+  int downFrames = 0;
+  for (std::int64_t i = 0; i < 20 * static_cast<std::int64_t>(kFramesPerSecond); ++i) {
+    reader.push(noise.next(), i);
+    downFrames += reader.keyDown() ? 1 : 0;
+  }
+  EXPECT_EQ(downFrames, 0);
+  EXPECT_FALSE(reader.timing().ready());
+}
+
+}  // namespace
+}  // namespace sv::robust
