@@ -73,16 +73,23 @@ TEST(RobustCwDecoder, CopiesFastSendingFromTheFirstCharacter) {
 
 TEST(RobustCwDecoder, LearnsASlowSpeedDespiteNoiseBeforeTheSignal) {
   // Blips of noise before the first mark, and a filter first matched to a faster guess, must
-  // not seed the speed at twice its value.
-  for (const std::uint32_t seed : {1u, 2u, 3u}) {
-    cwgen::Options options = Noisy(3, 12, 700, 8000, seed);
+  // not seed the speed at twice its value; nor may blips that outnumber the first marks of a
+  // strong signal.
+  const struct {
+    double snrDb;
+    double pitchHz;
+    std::uint32_t seed;
+  } cases[] = {{3, 700, 1}, {3, 700, 2}, {3, 700, 3}, {10, 900, 97}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    cwgen::Options options = Noisy(c.snrDb, 12, c.pitchHz, 8000, c.seed);
     options.leadInMs = 1500;
     Recorder recorder;
     RobustCwDecoder decoder(options.sampleRate, recorder);
     Decode(decoder, Clip(kText, options), options.sampleRate);
-    ASSERT_FALSE(recorder.speeds.empty()) << seed;
-    EXPECT_NEAR(recorder.speeds.front(), 12, 0.15 * 12) << seed;
-    EXPECT_EQ(recorder.text, kText + " ") << seed;
+    ASSERT_FALSE(recorder.speeds.empty());
+    EXPECT_NEAR(recorder.speeds.front(), 12, 0.15 * 12);
+    EXPECT_EQ(recorder.text, kText + " ");
   }
 }
 
