@@ -29,6 +29,14 @@ constexpr int kLeastSpectra = 8;
 // Another keyed tone this many times stronger for this long takes over.
 constexpr double kTakeOverRatio = 3;
 constexpr double kTakeOverSeconds = 1.5;
+// The first tone found is on probation this long: a stronger one that starts keying meanwhile
+// takes over at once, as if it had been found first. The text read during the probation is held
+// back until it ends, so that a weaker neighbour keying before the station never reaches it.
+constexpr double kProbationSeconds = 2.5;
+constexpr double kProbationTakeOverRatio = 2;
+// Symbols held back at most (the probation and the recent past it reads on a lock): more ends
+// the probation.
+constexpr std::size_t kHeldSymbols = 256;
 // Frequency tracking: every this many frames a fraction of the measured offset is corrected.
 constexpr int kTrackEvery = 100;
 constexpr double kTrackGain = 0.1;
@@ -79,6 +87,7 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
   reader_ = std::make_unique<KeyingReader>(frameRate_, trie_);
   workingRing_.assign(static_cast<std::size_t>(kWorkingSeconds * workingRate_), 0.0f);
   frameRing_.assign(static_cast<std::size_t>(kFrameSeconds * frameRate_), {});
+  held_.reserve(kHeldSymbols);
   reset();
 }
 
@@ -104,6 +113,8 @@ void RobustCwDecoder::reset() {
   pendingHz_ = 0;
   pendingCount_ = 0;
   strongerCount_ = 0;
+  probationEnd_ = 0;
+  held_.clear();
   lastWrittenSample_ = 0;
   reportedPitch_ = 0;
   reportedSpeed_ = 0;
@@ -238,6 +249,15 @@ std::int64_t RobustCwDecoder::sampleOfFrame(double frame) const {
   return std::max<std::int64_t>(0, static_cast<std::int64_t>(std::llround(s)));
 }
 
+void RobustCwDecoder::write(const DecodedSymbol& s) {
+  if (s.symbol == DecodedSymbol::kWordGap) {
+    listener_.wordGap(s.start);
+  } else {
+    listener_.character(trie_.text(s.symbol), s.start, s.end);
+    lastWrittenSample_ = s.end;
+  }
+}
+
 void RobustCwDecoder::drainEvents() {
   SequenceDecoder& sequence = reader_->sequence();
   if (discarding_) {
@@ -245,13 +265,13 @@ void RobustCwDecoder::drainEvents() {
     return;
   }
   for (const DecodedSymbol& s : sequence.decided()) {
-    if (s.symbol == DecodedSymbol::kWordGap) {
-      listener_.wordGap(sampleOfFrame(static_cast<double>(s.start)));
-    } else {
-      const std::int64_t end = sampleOfFrame(static_cast<double>(s.end));
-      listener_.character(trie_.text(s.symbol), sampleOfFrame(static_cast<double>(s.start)), end);
-      lastWrittenSample_ = end;
-    }
+    const DecodedSymbol inSamples{s.symbol, sampleOfFrame(static_cast<double>(s.start)),
+                                  sampleOfFrame(static_cast<double>(s.end))};
+    if (probationEnd_ > 0 && held_.size() == kHeldSymbols) endProbation();
+    if (probationEnd_ > 0)
+      held_.push_back(inSamples);
+    else
+      write(inSamples);
   }
   sequence.take();
   const double wpm = reader_->timing().wpm();
@@ -278,6 +298,7 @@ void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming
   channelWide_->reset();
   channelNarrow_->reset();
   reader_->reset(!forgetTiming || reader_->timing().held(), sameTone);
+  held_.clear();  // read again from the last written character on, or the other tone's
   // Frames are counted on the working samples, so that a replay keeps their times.
   const std::int64_t oldest =
       std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(workingRing_.size()));
@@ -320,18 +341,27 @@ void RobustCwDecoder::onSpectrum() {
     pendingHz_ = best.hz;
     if (pendingCount_ >= kAcquireSpectra) {
       pendingCount_ = 0;
+      probationEnd_ = workingCount_ + std::llround(kProbationSeconds * workingRate_);
       lock(best.hz, 0, true);
     }
     return;
   }
   if (userTuned_) return;
+  const bool onProbation = probationEnd_ > 0;
+  if (onProbation && workingCount_ >= probationEnd_) {
+    endProbation();
+    return;
+  }
   const bool outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin;
   const double here = search_->scoreAt(tunedHz_);
-  const bool stronger = best.score >= kAcquireScore && best.score > kTakeOverRatio * here &&
+  const double ratio = onProbation ? kProbationTakeOverRatio : kTakeOverRatio;
+  const bool stronger = best.score >= kAcquireScore && best.score > ratio * here &&
                         std::abs(best.hz - tunedHz_) > 2 * bin;
   strongerCount_ = stronger || outside ? strongerCount_ + 1 : 0;
-  const int needed =
-      outside ? 1 : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
+  const int needed = outside ? 1
+                     : onProbation
+                         ? kAcquireSpectra
+                         : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
   if (strongerCount_ >= needed && best.score >= kAcquireScore) {
     strongerCount_ = 0;
     const std::int64_t from = (lastWrittenSample_ / workingFactor_);
@@ -339,8 +369,15 @@ void RobustCwDecoder::onSpectrum() {
   }
 }
 
+void RobustCwDecoder::endProbation() {
+  probationEnd_ = 0;
+  for (const DecodedSymbol& s : held_) write(s);
+  held_.clear();
+}
+
 void RobustCwDecoder::finish() {
   if (!error_.empty()) return;
+  if (probationEnd_ > 0) endProbation();
   reader_->finish();
   drainEvents();
 }
@@ -349,6 +386,7 @@ void RobustCwDecoder::tune(double hz) {
   if (!error_.empty()) return;
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
   userTuned_ = true;
+  endProbation();
   lock(hz, workingCount_, false);
 }
 

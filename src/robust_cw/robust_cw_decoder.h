@@ -55,7 +55,8 @@ class RobustCwDecoder {
   // Audio in [-1, 1]; allocates nothing.
   void process(std::span<const float> samples);
   // The input has ended: writes out the word in progress, which would otherwise wait for a word
-  // gap of silence to pass. More input afterwards starts a new word.
+  // gap of silence to pass, and the text of the first seconds after the tone was found, which
+  // waits until no stronger tone has come up. More input afterwards starts a new word.
   void finish();
   // Forgets the signal, as at construction; the limits, filter and speed hold stay.
   void reset();
@@ -89,8 +90,10 @@ class RobustCwDecoder {
   void pushRecentFrames();
   void replayFrames();
   void confirmSpeed();
+  void endProbation();
   void trackFrequency();
   void drainEvents();
+  void write(const DecodedSymbol& symbol);
   std::int64_t sampleOfFrame(double frame) const;
   double searchLow() const;
   double searchHigh() const;
@@ -130,6 +133,8 @@ class RobustCwDecoder {
   double pendingHz_ = 0;
   int pendingCount_ = 0;
   int strongerCount_ = 0;
+  std::int64_t probationEnd_ = 0;    // working sample at which the first lock's probation ends
+  std::vector<DecodedSymbol> held_;  // read during the probation; times in input samples
   std::int64_t lastWrittenSample_ = 0;
   double reportedPitch_ = 0;
   double reportedSpeed_ = 0;

@@ -266,6 +266,39 @@ TEST(RobustCwDecoder, FollowsTheStationItIsTunedToAndForgetsOnReset) {
   }
 }
 
+TEST(RobustCwDecoder, ANeighbourKeyingBeforeTheStationNeverReachesTheText) {
+  // The weaker station starts a second before the stronger one and is found first.
+  for (const double offsetHz : {150.0, -150.0}) {
+    for (const double wpm : {25.0, 40.0}) {
+      SCOPED_TRACE(std::to_string(offsetHz) + " Hz, " + std::to_string(wpm) + " WPM");
+      cwgen::Options options = Noisy(10, wpm, 700, 11025);
+      options.leadInMs = 1500;
+      options.qrmOffsetHz = offsetHz;
+      options.qrmLevelDb = -6;
+      options.qrmWpm = 1.2 * wpm;
+      Recorder recorder;
+      RobustCwDecoder decoder(options.sampleRate, recorder);
+      Decode(decoder, Clip(kText, options), options.sampleRate);
+      EXPECT_EQ(recorder.text, kText + " ");
+      EXPECT_NEAR(decoder.tunedHz(), 700, 3);
+    }
+  }
+}
+
+TEST(RobustCwDecoder, FinishWritesWhatTheFirstSecondsHeldBack) {
+  // The recording ends before the tone first found has proved to be the strongest.
+  cwgen::Options options = Noisy(20, 30, 700, 8000);
+  options.leadInMs = 300;
+  Recorder recorder;
+  RobustCwDecoder decoder(8000, recorder);
+  decoder.process(Clip("CQ TEST", options));
+  EXPECT_EQ(recorder.text, "");  // still held back
+  decoder.finish();
+  EXPECT_EQ(recorder.text, "CQ TEST ");
+  ASSERT_EQ(recorder.characters.size(), 6u);
+  EXPECT_LT(recorder.characters.front().start, recorder.characters.back().start);
+}
+
 TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   cwgen::Options options = Noisy(6, 30, 700, 8000);
   Recorder recorder;
