@@ -19,6 +19,9 @@ constexpr int kSeedMarks = 6;
 constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;
+// The detector's own error in a gap's length, in log length, is about this over the square
+// root of the signal-to-noise ratio.
+constexpr double kDetectorSpread = 2.0;
 // A first mark with less than this share of the typical one's evidence per frame is taken for
 // noise; the signal starts with the first mark that holds kSignalStartShare of the strongest's.
 constexpr double kLeastShareOfTypical = 0.1;
@@ -117,6 +120,13 @@ void KeyingReader::setSumLength(int frames) {
 ElementLengths KeyingReader::scaledLengths() const {
   ElementLengths l = timing_.lengths();
   l.wordGap = std::max(l.characterGap * 1.2, l.wordGap * wordGapScale_);
+  // The gaps spread at least as far as the detector's error at the present level: a weak
+  // signal's outliers, which the clusters take for their neighbours', hide from the learnt
+  // spread. A strong signal's gaps spread only as far as the keying does.
+  const double snr = levels_.snr();
+  const double detector =
+      snr > 0 ? kDetectorSpread / std::sqrt(snr) : ElementLengths::kWidestSpaceSpread;
+  l.spaceSpread = std::clamp(detector, l.spaceSpread, ElementLengths::kWidestSpaceSpread);
   return l;
 }
 

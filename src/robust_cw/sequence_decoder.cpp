@@ -6,10 +6,9 @@
 namespace sv::robust {
 namespace {
 
-// Spread of the durations around their cluster centres, in log length: keying jitter and the
-// detector's own error at low signal-to-noise ratios.
+// Spread of the marks around their lengths, in log length: keying jitter and the detector's
+// own error at low signal-to-noise ratios. The gaps' spread comes with the lengths.
 constexpr double kMarkSpread = 0.3;
-constexpr double kSpaceSpread = 0.38;
 // How often each kind of space follows a mark inside a word of ordinary text.
 const double kElementGapPrior = std::log(0.58);
 const double kCharacterGapPrior = std::log(0.32);
@@ -35,8 +34,8 @@ double Fit(double frames, double centre, double spread) {
   return -0.5 * z * z;
 }
 
-double WordGapFit(double frames, double centre) {
-  return frames >= centre ? 0.0 : Fit(frames, centre, kSpaceSpread);
+double WordGapFit(double frames, double centre, double spread) {
+  return frames >= centre ? 0.0 : Fit(frames, centre, spread);
 }
 
 // How a mark with this evidence fits a real element of its length.
@@ -97,14 +96,14 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   }
   if (!wordOnly) {
     Hypothesis c = h;
-    c.score += Fit(h.run, l.elementGap, kSpaceSpread) + kElementGapPrior;
+    c.score += Fit(h.run, l.elementGap, l.spaceSpread) + kElementGapPrior;
     closed_.push_back(c);
   }
   const int symbol = trie_.symbolAt(h.node);
   Hypothesis c = h;
   c.node = MorseTrie::kRoot;
   if (symbol == MorseTrie::kNone) {
-    c.score += Fit(h.run, l.characterGap, kSpaceSpread) - kDropCost;
+    c.score += Fit(h.run, l.characterGap, l.spaceSpread) - kDropCost;
     closed_.push_back(c);
     return;
   }
@@ -112,10 +111,10 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   addSymbol(c, symbol, h.charStart, h.charEnd);
   if (!wordOnly) {
     Hypothesis character = c;
-    character.score += Fit(h.run, l.characterGap, kSpaceSpread) + kCharacterGapPrior;
+    character.score += Fit(h.run, l.characterGap, l.spaceSpread) + kCharacterGapPrior;
     closed_.push_back(character);
   }
-  c.score += WordGapFit(h.run, l.wordGap) + kWordGapPrior;
+  c.score += WordGapFit(h.run, l.wordGap, l.spaceSpread) + kWordGapPrior;
   addSymbol(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
   closed_.push_back(c);
 }

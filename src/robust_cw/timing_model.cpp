@@ -12,6 +12,10 @@ constexpr double kLowestWpm = 5;
 constexpr double kHighestWpm = 60;
 // How far one duration moves its cluster's centre (in log length).
 constexpr double kStep = 0.12;
+// How far one gap moves the spread of the gaps; the narrowest spread trusted, which keeps a
+// stretch of regular keying from making the next odd gap impossible.
+constexpr double kSpreadStep = 0.05;
+constexpr double kNarrowestSpread = 0.15;
 
 // Two centres in log length; returns false when the values form one cluster.
 bool TwoClusters(const std::vector<double>& logs, double& low, double& high) {
@@ -73,6 +77,7 @@ void TimingModel::setWpm(double wpm) {
   lengths_ = {dot, 3 * dot, dot, 3 * dot, 7 * dot};
   ready_ = true;
   offModel_ = 0;
+  spaceVariance_ = lengths_.spaceSpread * lengths_.spaceSpread;
 }
 
 bool TimingModel::seed(std::span<const Duration> durations) {
@@ -132,6 +137,7 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   keepOrder();
   ready_ = true;
   offModel_ = 0;
+  spaceVariance_ = l.spaceSpread * l.spaceSpread;
   return true;
 }
 
@@ -183,10 +189,15 @@ bool TimingModel::learn(const Duration& d) {
     if (off) return false;
     MoveTowards(d.frames < std::sqrt(l.dot * l.dash) ? l.dot : l.dash, d.frames);
   } else {
-    if (d.frames < std::sqrt(l.elementGap * l.characterGap)) {
-      MoveTowards(l.elementGap, d.frames);
-    } else if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
-      MoveTowards(l.characterGap, d.frames);
+    if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
+      double& centre =
+          d.frames < std::sqrt(l.elementGap * l.characterGap) ? l.elementGap : l.characterGap;
+      // Word gaps have no spread to learn: any pause longer than one is one.
+      const double off = std::log(d.frames / centre);
+      spaceVariance_ += kSpreadStep * (off * off - spaceVariance_);
+      l.spaceSpread = std::clamp(std::sqrt(spaceVariance_), kNarrowestSpread,
+                                 ElementLengths::kWidestSpaceSpread);
+      MoveTowards(centre, d.frames);
     } else if (d.frames < 2 * l.wordGap) {
       MoveTowards(l.wordGap, d.frames);
     }

@@ -17,6 +17,12 @@ struct ElementLengths {
   double elementGap = 0;
   double characterGap = 0;
   double wordGap = 0;
+  // How far the gaps within and between characters spread around their lengths, in log
+  // length: keying jitter and the detector's own error. Until learnt, the widest, that of a
+  // weak signal.
+  double spaceSpread = kWidestSpaceSpread;
+
+  static constexpr double kWidestSpaceSpread = 0.38;
 };
 
 struct Duration {
@@ -62,6 +68,8 @@ class TimingModel {
   bool ready_ = false;
   bool held_ = false;
   int offModel_ = 0;  // of the last eight marks, one bit each that fell far off the model
+  // Mean square distance in log length of the gaps from their lengths.
+  double spaceVariance_ = 0;
   std::array<Duration, 16> recent_{};
   int recentCount_ = 0;
   int recentNext_ = 0;

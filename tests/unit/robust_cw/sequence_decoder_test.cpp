@@ -117,6 +117,36 @@ TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
   }
 }
 
+TEST(SequenceDecoder, ReadsAJitteredGapByHowFarTheGapsSpread) {
+  // A and M with the gap between them keyed short, nearer to one unit than to three. Against
+  // the wide spread of a weak signal's gaps the rarer J fits as well; against the narrow spread
+  // of a strong signal's gaps it stays a gap between characters.
+  const struct {
+    double spaceSpread;
+    const char* text;
+  } cases[] = {{ElementLengths::kWidestSpaceSpread, "J "}, {0.2, "AM "}};
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    ElementLengths lengths = Lengths();
+    lengths.spaceSpread = c.spaceSpread;
+    std::int64_t now = 0;
+    bool mark = false;
+    for (const double units : {20.0, 1.0, 1.0, 3.0, 1.8, 3.0, 1.0, 3.0}) {
+      const auto frames = static_cast<std::int64_t>(units * kUnit);
+      decoder.push({mark, now, now + frames, 50}, lengths);
+      now += frames;
+      mark = !mark;
+    }
+    decoder.endWord({false, now, now + static_cast<std::int64_t>(8 * kUnit), 50}, lengths);
+    std::string text;
+    for (const DecodedSymbol& s : decoder.decided()) {
+      text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : trie.text(s.symbol);
+    }
+    EXPECT_EQ(text, c.text) << c.spaceSpread;
+  }
+}
+
 TEST(SequenceDecoder, WritesWordGapsAndPlacesCharactersInTime) {
   const MorseTrie trie;
   SequenceDecoder decoder(trie);

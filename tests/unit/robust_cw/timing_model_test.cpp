@@ -87,6 +87,29 @@ TEST(TimingModel, LearnsTheSpeedWithinFivePercentFromHandKeying) {
   EXPECT_NEAR(model.wpm(), 24, 1.2);
 }
 
+TEST(TimingModel, LearnsHowFarTheGapsSpread) {
+  // Regular keying narrows the gaps' spread as far as it is trusted; hand keying that
+  // stretches every element by up to a quarter keeps it wider, yet narrower than a weak
+  // signal's.
+  const struct {
+    std::vector<double> stretch;
+    double least, most;
+  } cases[] = {
+      {{1.0}, 0.15, 0.151},
+      {{1.25, 0.8, 1.0, 0.75, 1.2, 0.9, 1.1}, 0.16, 0.25},
+  };
+  for (const auto& c : cases) {
+    TimingModel model(500);
+    ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 30, c.stretch)));
+    EXPECT_EQ(model.lengths().spaceSpread, ElementLengths::kWidestSpaceSpread);
+    for (int word = 0; word < 12; ++word) {
+      for (const Duration& d : Keyed(".--. .- .-. .. ... /", 30, c.stretch)) model.learn(d);
+    }
+    EXPECT_GE(model.lengths().spaceSpread, c.least) << c.stretch.size();
+    EXPECT_LE(model.lengths().spaceSpread, c.most) << c.stretch.size();
+  }
+}
+
 TEST(TimingModel, StartsAfreshWhenANewStationSendsAtAnotherSpeed) {
   TimingModel model(500);
   ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 40)));  // 15 WPM
