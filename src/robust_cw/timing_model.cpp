@@ -12,6 +12,8 @@ constexpr double kLowestWpm = 5;
 constexpr double kHighestWpm = 60;
 // How far one duration moves its cluster's centre (in log length).
 constexpr double kStep = 0.12;
+// Longer than this many dots, the longer marks and the shorter are not dashes and dots.
+constexpr double kMostDashToDot = 6;
 // How far one gap moves the spread of the gaps; the narrowest spread trusted, which keeps a
 // stretch of regular keying from making the next odd gap impossible.
 constexpr double kSpreadStep = 0.05;
@@ -95,6 +97,14 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   if (marks.size() < 4) return false;
 
   double low = 0, high = 0;
+  // Blips of noise before the signal can form a cluster of their own, far below the dots: a
+  // dash is never more than about four dots long, so a cluster that much further below a
+  // longer one is noise, and the marks are clustered again without it.
+  while (TwoClusters(marks, low, high) && high - low > std::log(kMostDashToDot)) {
+    const double split = (low + high) / 2;
+    std::erase_if(marks, [split](double m) { return m < split; });
+    if (marks.size() < 4) return false;
+  }
   ElementLengths l;
   if (TwoClusters(marks, low, high)) {
     l.dot = std::exp(low);

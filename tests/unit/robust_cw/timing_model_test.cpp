@@ -70,6 +70,25 @@ TEST(TimingModel, MisfitTellsTheRightSpeedFromTwiceOrHalfIt) {
   EXPECT_GT(right.misfit(Keyed("-.-. --.-", 40)), 0.15);
 }
 
+TEST(TimingModel, TakesBlipsFarShorterThanTheDotsForNoise) {
+  // Noise blips of 8 to 20 frames before a 12 WPM signal (dots of 50 frames): they are no dots.
+  std::vector<Duration> heard = {{true, 17},  {false, 240}, {true, 9},   {false, 7}, {true, 10},
+                                 {false, 60}, {true, 20},   {false, 50}, {true, 8},  {false, 120}};
+  const std::vector<Duration> cq = Keyed("-.-.", 50);
+  heard.insert(heard.end(), cq.begin(), cq.begin() + 1);  // the first dash alone
+  TimingModel model(500);
+  EXPECT_FALSE(model.seed(heard)) << "blips and one dash are no timing yet";
+  heard.push_back({false, 50});
+  heard.insert(heard.end(), cq.begin() + 2, cq.end());
+  heard.push_back({false, 150});
+  const std::vector<Duration> q = Keyed("--.-", 50);
+  heard.insert(heard.end(), q.begin(), q.end());
+  // With the first characters heard the blips still weigh in, but the speed is the signal's
+  // side of them, never the blips' 60 WPM.
+  ASSERT_TRUE(model.seed(heard));
+  EXPECT_LT(model.wpm(), 20);
+}
+
 TEST(TimingModel, WaitsForFourMarks) {
   TimingModel model(500);
   EXPECT_FALSE(model.seed(Keyed("- .", 20)));
