@@ -1,9 +1,10 @@
 #include "robust_cw/timing_model.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
-#include <vector>
+#include <span>
 
 namespace sv::robust {
 namespace {
@@ -19,8 +20,31 @@ constexpr double kMostDashToDot = 6;
 constexpr double kSpreadStep = 0.05;
 constexpr double kNarrowestSpread = 0.15;
 
+// Log lengths gathered on the stack: the timing is seeded inside the audio path, which
+// allocates nothing. Durations beyond the capacity are left out.
+class LogLengths {
+ public:
+  void push(double value) {
+    if (size_ < values_.size()) values_[size_++] = value;
+  }
+  template <class Predicate>
+  void eraseIf(Predicate drop) {
+    size_ = static_cast<std::size_t>(
+        std::remove_if(values_.begin(), values_.begin() + size_, drop) - values_.begin());
+  }
+  void sort() { std::sort(values_.begin(), values_.begin() + size_); }
+  double operator[](std::size_t i) const { return values_[i]; }
+  std::span<const double> view() const { return {values_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::array<double, 128> values_{};
+  std::size_t size_ = 0;
+};
+
 // Two centres in log length; returns false when the values form one cluster.
-bool TwoClusters(const std::vector<double>& logs, double& low, double& high) {
+bool TwoClusters(std::span<const double> logs, double& low, double& high) {
   low = *std::min_element(logs.begin(), logs.end());
   high = *std::max_element(logs.begin(), logs.end());
   if (high - low < std::log(1.9)) return false;
@@ -44,9 +68,12 @@ bool TwoClusters(const std::vector<double>& logs, double& low, double& high) {
   return high - low >= std::log(1.9);
 }
 
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
+double Median(std::span<const double> logs) {
+  std::array<double, 128> v{};
+  const std::size_t n = std::min(logs.size(), v.size());
+  std::copy_n(logs.begin(), n, v.begin());
+  std::nth_element(v.begin(), v.begin() + n / 2, v.begin() + n);
+  return v[n / 2];
 }
 
 void MoveTowards(double& centre, double frames) {
@@ -83,16 +110,16 @@ void TimingModel::setWpm(double wpm) {
 }
 
 bool TimingModel::seed(std::span<const Duration> durations) {
-  std::vector<double> marks, spaces;
+  LogLengths marks, spaces;
   for (const Duration& d : durations) {
     if (d.frames <= 0) continue;
-    (d.mark ? marks : spaces).push_back(std::log(d.frames));
+    (d.mark ? marks : spaces).push(std::log(d.frames));
   }
   // A noise blip is far shorter than any real element: drop marks under a quarter of the
   // median before clustering.
   if (!marks.empty()) {
-    const double floor = Median(marks) + std::log(0.25);
-    std::erase_if(marks, [floor](double m) { return m < floor; });
+    const double floor = Median(marks.view()) + std::log(0.25);
+    marks.eraseIf([floor](double m) { return m < floor; });
   }
   if (marks.size() < 4) return false;
 
@@ -100,23 +127,23 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   // Blips of noise before the signal can form a cluster of their own, far below the dots: a
   // dash is never more than about four dots long, so a cluster that much further below a
   // longer one is noise, and the marks are clustered again without it.
-  while (TwoClusters(marks, low, high) && high - low > std::log(kMostDashToDot)) {
+  while (TwoClusters(marks.view(), low, high) && high - low > std::log(kMostDashToDot)) {
     const double split = (low + high) / 2;
-    std::erase_if(marks, [split](double m) { return m < split; });
+    marks.eraseIf([split](double m) { return m < split; });
     if (marks.size() < 4) return false;
   }
   ElementLengths l;
-  if (TwoClusters(marks, low, high)) {
+  if (TwoClusters(marks.view(), low, high)) {
     l.dot = std::exp(low);
     l.dash = std::exp(high);
   } else {
     // One kind of mark only: the gaps inside characters are one unit long, so compare the
     // marks with the shortest spaces.
-    const double mark = std::exp(Median(marks));
+    const double mark = std::exp(Median(marks.view()));
     double shortestGap = mark;
     if (!spaces.empty()) {
-      std::vector<double> sorted = spaces;
-      std::sort(sorted.begin(), sorted.end());
+      LogLengths sorted = spaces;
+      sorted.sort();
       shortestGap = std::exp(sorted[sorted.size() / 4]);
     }
     l.dot = mark / shortestGap > 2 ? mark / 3 : mark;
@@ -128,14 +155,14 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   // The spaces: a gap within a character is shorter than two units. The longer ones end
   // characters or words; two clusters among them are the two, one cluster is taken for the
   // gaps between characters unless it is too long for that even with Farnsworth spacing.
-  std::vector<double> inside, longer;
-  for (double s : spaces) (std::exp(s) < 2 * l.dot ? inside : longer).push_back(s);
-  if (!inside.empty()) l.elementGap = std::exp(Median(inside));
-  if (longer.size() >= 2 && TwoClusters(longer, low, high)) {
+  LogLengths inside, longer;
+  for (const double s : spaces.view()) (std::exp(s) < 2 * l.dot ? inside : longer).push(s);
+  if (!inside.empty()) l.elementGap = std::exp(Median(inside.view()));
+  if (longer.size() >= 2 && TwoClusters(longer.view(), low, high)) {
     l.characterGap = std::exp(low);
     l.wordGap = std::exp(high);
   } else if (!longer.empty()) {
-    const double gap = std::exp(Median(longer));
+    const double gap = std::exp(Median(longer.view()));
     if (gap < 11 * l.dot)
       l.characterGap = gap;
     else

@@ -1,0 +1,122 @@
+// The decoder runs in the audio path: once constructed it must not allocate, however the signal
+// behaves. This program counts every allocation made while the decoder processes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "clip_rig.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+std::atomic<bool> gCounting{false};
+
+}  // namespace
+
+// Every plain form is replaced, so that whatever allocates here frees through the same pair;
+// GCC cannot see that they replace the global ones and takes free() for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (gCounting) ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (gCounting) ++gAllocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace sv::robust {
+namespace {
+
+// Listens without allocating, so that only the decoder's own allocations count.
+class Tally : public RobustCwListener {
+ public:
+  int characters = 0;
+  void character(std::string_view, std::int64_t, std::int64_t) override { ++characters; }
+  void wordGap(std::int64_t) override {}
+  void pitch(double) override {}
+  void speed(double) override {}
+  void key(bool, double, std::int64_t) override {}
+};
+
+TEST(RobustCwDecoder, AllocatesNothingWhileItDecodes) {
+  const struct {
+    const char* what;
+    void (*impair)(cwgen::Options&);
+    void (*control)(RobustCwDecoder&);
+  } cases[] = {
+      {"+10 dB, found and learnt by itself", [](cwgen::Options&) {}, [](RobustCwDecoder&) {}},
+      {"a neighbour starting first, crashes, drift",
+       [](cwgen::Options& o) {
+         o.qrmOffsetHz = 150, o.qrmLevelDb = 3, o.crashesPerSecond = 3, o.driftHzPerMinute = 60;
+       },
+       [](RobustCwDecoder&) {}},
+      {"0 dB, fading",
+       [](cwgen::Options& o) { o.snrDb = 0, o.fadeDepthDb = 10, o.fadeRateHz = 0.3; },
+       [](RobustCwDecoder&) {}},
+      {"tuned, speed held, narrow filter", [](cwgen::Options&) {},
+       [](RobustCwDecoder& d) {
+         d.tune(700);
+         d.setSpeed(20);
+         d.holdSpeed(true);
+         d.setNarrowFilter(true);
+       }},
+  };
+  for (const auto& c : cases) {
+    cwgen::Options options;
+    options.wpm = 20;
+    options.pitchHz = 700;
+    options.sampleRate = 16000;
+    options.levelDbfs = -30;
+    options.snrDb = 10;
+    options.seed = 5;
+    c.impair(options);
+    const std::vector<float> clip = test::Clip("CQ CQ DE DL1ABC DL1ABC K", options);
+    Tally tally;
+    RobustCwDecoder decoder(options.sampleRate, tally);
+    c.control(decoder);
+    gAllocations = 0;
+    gCounting = true;
+    for (std::size_t i = 0; i < clip.size(); i += 480) {
+      decoder.process({clip.data() + i, std::min<std::size_t>(480, clip.size() - i)});
+    }
+    decoder.finish();
+    decoder.restartSpeed();
+    decoder.reset();
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0) << c.what;
+    EXPECT_GT(tally.characters, 10) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace sv::robust
