@@ -190,13 +190,14 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   const auto ring = static_cast<std::int64_t>(powers_.size());
   const std::int64_t quietLag = sumLength_ + segmenter_.minimum();
   powers_[frame % ring] = rawPower;
-  const KeyRun open = segmenter_.current();
-  if (!open.mark && open.frames() >= quietLag + sumLength_) {
+  const KeyRun gap = segmenter_.current();
+  if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
     levels_.pushQuiet(powers_[(frame - quietLag) % ring]);
   }
   const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
   if (ended) onRun(*ended);
 
+  const KeyRun open = segmenter_.current();
   if (!open.mark && timing_.ready() && !wordEnded_) {
     const ElementLengths l = scaledLengths();
     const double boundary = std::sqrt(l.characterGap * l.wordGap);

@@ -32,8 +32,13 @@ class LogLengths {
     size_ = static_cast<std::size_t>(
         std::remove_if(values_.begin(), values_.begin() + size_, drop) - values_.begin());
   }
-  void sort() { std::sort(values_.begin(), values_.begin() + size_); }
-  double operator[](std::size_t i) const { return values_[i]; }
+  // The value below which the share q of them lies (q = 0.5: the median); not for an empty set.
+  double quantile(double q) const {
+    LogLengths copy = *this;
+    const auto at = copy.values_.begin() + static_cast<std::size_t>(q * static_cast<double>(size_));
+    std::nth_element(copy.values_.begin(), at, copy.values_.begin() + size_);
+    return *at;
+  }
   std::span<const double> view() const { return {values_.data(), size_}; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -66,14 +71,6 @@ bool TwoClusters(std::span<const double> logs, double& low, double& high) {
     high = sumHigh / nHigh;
   }
   return high - low >= std::log(1.9);
-}
-
-double Median(std::span<const double> logs) {
-  std::array<double, 128> v{};
-  const std::size_t n = std::min(logs.size(), v.size());
-  std::copy_n(logs.begin(), n, v.begin());
-  std::nth_element(v.begin(), v.begin() + n / 2, v.begin() + n);
-  return v[n / 2];
 }
 
 void MoveTowards(double& centre, double frames) {
@@ -118,7 +115,7 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   // A noise blip is far shorter than any real element: drop marks under a quarter of the
   // median before clustering.
   if (!marks.empty()) {
-    const double floor = Median(marks.view()) + std::log(0.25);
+    const double floor = marks.quantile(0.5) + std::log(0.25);
     marks.eraseIf([floor](double m) { return m < floor; });
   }
   if (marks.size() < 4) return false;
@@ -139,13 +136,9 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   } else {
     // One kind of mark only: the gaps inside characters are one unit long, so compare the
     // marks with the shortest spaces.
-    const double mark = std::exp(Median(marks.view()));
+    const double mark = std::exp(marks.quantile(0.5));
     double shortestGap = mark;
-    if (!spaces.empty()) {
-      LogLengths sorted = spaces;
-      sorted.sort();
-      shortestGap = std::exp(sorted[sorted.size() / 4]);
-    }
+    if (!spaces.empty()) shortestGap = std::exp(spaces.quantile(0.25));
     l.dot = mark / shortestGap > 2 ? mark / 3 : mark;
     l.dash = 3 * l.dot;
   }
@@ -157,12 +150,12 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   // gaps between characters unless it is too long for that even with Farnsworth spacing.
   LogLengths inside, longer;
   for (const double s : spaces.view()) (std::exp(s) < 2 * l.dot ? inside : longer).push(s);
-  if (!inside.empty()) l.elementGap = std::exp(Median(inside.view()));
+  if (!inside.empty()) l.elementGap = std::exp(inside.quantile(0.5));
   if (longer.size() >= 2 && TwoClusters(longer.view(), low, high)) {
     l.characterGap = std::exp(low);
     l.wordGap = std::exp(high);
   } else if (!longer.empty()) {
-    const double gap = std::exp(Median(longer.view()));
+    const double gap = std::exp(longer.quantile(0.5));
     if (gap < 11 * l.dot)
       l.characterGap = gap;
     else
