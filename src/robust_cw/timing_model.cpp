@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <span>
+#include <tuple>
 
 namespace sv::robust {
 namespace {
@@ -19,6 +20,18 @@ constexpr double kMostDashToDot = 6;
 // stretch of regular keying from making the next odd gap impossible.
 constexpr double kSpreadStep = 0.05;
 constexpr double kNarrowestSpread = 0.15;
+// A new station or speed restarts the model from this many recent durations.
+constexpr int kRestartDurations = 16;
+// Every this many marks the model is checked against a fresh clustering of all the recent
+// durations, which replaces it when it explains them better by this many nats a duration (see
+// cost()) and puts an element's length this far off.
+constexpr int kRecheckMarks = 24;
+constexpr double kRecheckChange = 0.25;
+constexpr double kRecheckMargin = 0.2;
+// The spread of durations around their lengths assumed by cost(), in log length, and the shares
+// of gaps inside characters, between characters and between words in plain-language text.
+constexpr double kCostSpread = 0.3;
+constexpr TimingModel::GapShares kGapShares = {0.6, 0.3, 0.1};
 
 // Log lengths gathered on the stack: the timing is seeded inside the audio path, which
 // allocates nothing. Durations beyond the capacity are left out.
@@ -96,6 +109,7 @@ void TimingModel::restart() {
   offModel_ = 0;
   recentCount_ = 0;
   recentNext_ = 0;
+  marksSinceCheck_ = 0;
 }
 
 void TimingModel::setWpm(double wpm) {
@@ -167,15 +181,17 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   keepOrder();
   ready_ = true;
   offModel_ = 0;
+  marksSinceCheck_ = 0;
   spaceVariance_ = l.spaceSpread * l.spaceSpread;
   return true;
 }
 
-double TimingModel::misfit(std::span<const Duration> durations) const {
+double TimingModel::meanCost(std::span<const Duration> durations, double spread,
+                             const GapShares& shares) const {
   const ElementLengths& l = lengths_;
-  const auto squared = [](double frames, double centre) {
+  const auto squared = [spread](double frames, double centre) {
     const double d = std::log(frames / centre);
-    return d * d;
+    return d * d / (2 * spread * spread);
   };
   double sum = 0;
   int n = 0;
@@ -185,17 +201,65 @@ double TimingModel::misfit(std::span<const Duration> durations) const {
       sum += std::min(squared(d.frames, l.dot), squared(d.frames, l.dash));
     } else {
       const double word = d.frames >= l.wordGap ? 0 : squared(d.frames, l.wordGap);
-      sum += std::min({squared(d.frames, l.elementGap), squared(d.frames, l.characterGap), word});
+      sum += std::min({squared(d.frames, l.elementGap) - std::log(shares[0]),
+                       squared(d.frames, l.characterGap) - std::log(shares[1]),
+                       word - std::log(shares[2])});
     }
     ++n;
   }
   return n > 0 ? sum / n : 0;
 }
 
+double TimingModel::misfit(std::span<const Duration> durations) const {
+  return meanCost(durations, std::sqrt(0.5), {1, 1, 1});
+}
+
+double TimingModel::cost(std::span<const Duration> durations) const {
+  return meanCost(durations, kCostSpread, kGapShares);
+}
+
 void TimingModel::remember(const Duration& d) {
   recent_[recentNext_] = d;
   recentNext_ = (recentNext_ + 1) % static_cast<int>(recent_.size());
   recentCount_ = std::min(recentCount_ + 1, static_cast<int>(recent_.size()));
+}
+
+bool TimingModel::reseedFromRecent(int count) {
+  // The last `count` durations, in any order: the seed clusters them.
+  std::array<Duration, std::tuple_size_v<decltype(recent_)>> copy{};
+  const int n = std::min(count, recentCount_);
+  const int size = static_cast<int>(recent_.size());
+  for (int i = 0; i < n; ++i) copy[i] = recent_[(recentNext_ + size - 1 - i) % size];
+  ready_ = false;
+  if (seed(std::span<const Duration>(copy.data(), n))) {
+    recentCount_ = 0;
+    return true;
+  }
+  ready_ = true;
+  return false;
+}
+
+bool TimingModel::recheck() {
+  // A first estimate at twice or half the speed confirms itself: every mark falls in one
+  // cluster, which the order of the clusters keeps from moving far enough. A fresh look at
+  // the recent durations, which are many more than the first few, sees it.
+  const int n = recentCount_;
+  const std::span<const Duration> recent(recent_.data(), n);
+  TimingModel fresh(framesPerSecond_);
+  if (!fresh.seed(recent)) return false;
+  const ElementLengths& f = fresh.lengths_;
+  const ElementLengths& l = lengths_;
+  const double change = std::max({std::abs(std::log(f.dot / l.dot)),
+                                   std::abs(std::log(f.dash / l.dash)),
+                                   std::abs(std::log(f.elementGap / l.elementGap)),
+                                   std::abs(std::log(f.characterGap / l.characterGap))});
+  if (change < std::log(1 + kRecheckChange)) return false;
+  if (fresh.cost(recent) >= cost(recent) - kRecheckMargin) return false;
+  lengths_ = fresh.lengths_;
+  spaceVariance_ = fresh.spaceVariance_;
+  offModel_ = 0;
+  recentCount_ = 0;
+  return true;
 }
 
 bool TimingModel::learn(const Duration& d) {
@@ -206,15 +270,11 @@ bool TimingModel::learn(const Duration& d) {
     const bool off = d.frames < 0.5 * l.dot || d.frames > 1.8 * l.dash;
     offModel_ = (offModel_ << 1 | (off ? 1 : 0)) & 0xFF;
     if (std::popcount(static_cast<unsigned>(offModel_)) >= 4) {
-      std::array<Duration, 16> copy = recent_;
-      const int n = recentCount_;
-      ready_ = false;
-      if (seed(std::span<const Duration>(copy.data(), n))) {
-        recentCount_ = 0;
-        return true;
-      }
-      ready_ = true;
-      return false;
+      return reseedFromRecent(kRestartDurations);
+    }
+    if (++marksSinceCheck_ >= kRecheckMarks && recentCount_ == static_cast<int>(recent_.size())) {
+      marksSinceCheck_ = 0;
+      if (recheck()) return true;
     }
     if (off) return false;
     MoveTowards(d.frames < std::sqrt(l.dot * l.dash) ? l.dot : l.dash, d.frames);

@@ -32,6 +32,9 @@ struct Duration {
 
 class TimingModel {
  public:
+  // How often gaps inside characters, between characters and between words come.
+  using GapShares = std::array<double, 3>;
+
   explicit TimingModel(double framesPerSecond);
 
   bool ready() const { return ready_; }
@@ -45,13 +48,22 @@ class TimingModel {
   // Seeds the model from the first durations (marks and the spaces between them); false when
   // they do not hold enough marks yet.
   bool seed(std::span<const Duration> durations);
-  // Takes in one more duration; returns true when a run of durations far off the model made
-  // it start afresh from the recent ones (a new station, a new speed).
+  // Takes in one more duration; returns true when the model started afresh from the recent
+  // ones: a run of durations far off the model (a new station, a new speed), or a fresh
+  // clustering of the last few dozen that explains them far better than the model does (a
+  // first estimate that was wrong from the start and has only been tracking itself).
   bool learn(const Duration& d);
 
   // Mean square distance, in log length, of the durations from their nearest element lengths:
   // small when the model explains them.
   double misfit(std::span<const Duration> durations) const;
+
+  // Mean cost, in nats, of explaining the durations by the nearest element lengths where the
+  // gaps also pay for how rare their kind is in Morse text: most gaps are inside characters,
+  // few end words. A model whose gap lengths have slipped by one kind (element gaps taken for
+  // character gaps, character gaps for word gaps) fits the lengths as well as the right one,
+  // but not how often each comes.
+  double cost(std::span<const Duration> durations) const;
 
   void setWpm(double wpm);
   void restart();
@@ -61,7 +73,13 @@ class TimingModel {
  private:
   void clampToRange();
   void keepOrder();
+  // Mean over the durations of the least of (log distance / spread)^2 / 2 over the element
+  // lengths, where a gap also pays minus the log of its kind's share.
+  double meanCost(std::span<const Duration> durations, double spread,
+                  const GapShares& shares) const;
   void remember(const Duration& d);
+  bool reseedFromRecent(int count);
+  bool recheck();
 
   double framesPerSecond_;
   ElementLengths lengths_;
@@ -70,9 +88,10 @@ class TimingModel {
   int offModel_ = 0;  // of the last eight marks, one bit each that fell far off the model
   // Mean square distance in log length of the gaps from their lengths.
   double spaceVariance_ = 0;
-  std::array<Duration, 16> recent_{};
+  std::array<Duration, 48> recent_{};  // a ring of the last durations learnt from
   int recentCount_ = 0;
   int recentNext_ = 0;
+  int marksSinceCheck_ = 0;
 };
 
 }  // namespace sv::robust

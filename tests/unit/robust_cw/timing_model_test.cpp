@@ -138,6 +138,24 @@ TEST(TimingModel, StartsAfreshWhenANewStationSendsAtAnotherSpeed) {
   EXPECT_NEAR(model.wpm(), 50, 2.5);
 }
 
+TEST(TimingModel, RelearnsASpeedThatWasWrongFromTheStart) {
+  // Started at 24 WPM (25 frames a dot) on a signal at 14 WPM (42 frames): its dots fall in the
+  // dash cluster and its dashes just inside it, so nothing is far enough off the model to
+  // restart it, and the clusters alone would keep it near the wrong speed.
+  TimingModel model(500);
+  model.setWpm(24);
+  bool restarted = false;
+  for (int i = 0; i < 6; ++i) {
+    for (const Duration& d : Keyed("-.-. --.- / -.. . / .--. .- .-. .. ... /", 42)) {
+      restarted |= model.learn(d);
+    }
+  }
+  EXPECT_TRUE(restarted);
+  EXPECT_NEAR(model.lengths().dot, 42, 4);
+  EXPECT_NEAR(model.lengths().elementGap, 42, 4);
+  EXPECT_NEAR(model.lengths().characterGap, 3 * 42, 12);
+}
+
 TEST(TimingModel, KeepsTheFarnsworthGapsApart) {
   // Characters at 25 WPM (24 frames a dot) with gaps of a 12 WPM overall speed.
   std::vector<Duration> keyed;
