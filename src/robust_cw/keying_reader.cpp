@@ -13,9 +13,12 @@ constexpr double kFirstDotSeconds = 0.04;
 constexpr double kSumPerDot = 0.8;
 constexpr double kLongestDotSeconds = 0.25;
 // Durations kept for the first timing estimate.
-constexpr std::size_t kFirstRuns = 64;
-// Marks that seed the timing, or fewer after a long pause.
-constexpr int kSeedMarks = 6;
+constexpr std::size_t kFirstRuns = 128;
+// Marks that seed the timing, or fewer after a long pause. A dozen marks hold a few of each
+// kind of element and gap even in a weak signal's blips, and the first speed decides how the
+// recording is read until the timing's next check: the seed waits for them, and the frames
+// since the lock are read again once it is known, so no character is lost by waiting.
+constexpr int kSeedMarks = 12;
 constexpr int kSeedMarksAfterPause = 4;
 constexpr double kPauseSeconds = 1.2;
 constexpr double kLeastEvidenceToLearn = 4;

@@ -377,6 +377,12 @@ void RobustCwDecoder::endProbation() {
 
 void RobustCwDecoder::finish() {
   if (!error_.empty()) return;
+  // A short transmission can end before it holds the marks the speed waits for: the speed is
+  // learnt from those that came, and they are read.
+  if (tunedHz_ > 0 && reader_->seedNow()) {
+    confirmSpeed();
+    replayFrames();
+  }
   if (probationEnd_ > 0) endProbation();
   reader_->finish();
   drainEvents();

@@ -127,10 +127,22 @@ TEST(RobustCwDecoder, ReportsEachCharacterWhereItWasKeyed) {
   EXPECT_NEAR(recorder.speeds.back(), 20, 1);
 }
 
-// Characters inserted, dropped or changed to turn `got` into `want`, word gaps left out.
-std::size_t CharacterErrors(std::string want, std::string got) {
-  std::erase(want, ' ');
-  std::erase(got, ' ');
+// The characters of a text, word gaps left out; a prosign such as "<AS>" is one character.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const std::size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
+    const std::size_t length = close == std::string::npos ? 1 : close - i + 1;
+    out.push_back(text.substr(i, length));
+    i += length - 1;
+  }
+  return out;
+}
+
+// Characters inserted, dropped or changed to turn `got` into `want`.
+std::size_t CharacterErrors(const std::string& wantText, const std::string& gotText) {
+  const std::vector<std::string> want = Characters(wantText), got = Characters(gotText);
   std::vector<std::size_t> row(got.size() + 1);
   for (std::size_t j = 0; j <= got.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= want.size(); ++i) {
@@ -357,16 +369,25 @@ TEST(RobustCwDecoder, TheWordGapScaleMovesWhereWordsEnd) {
 }
 
 TEST(RobustCwDecoder, FinishWritesTheWordStillWaitingForItsGap) {
-  // At 8 WPM a word gap lasts over a second, longer than the half second after the text.
+  // At 8 WPM a word gap lasts over a second, longer than the half second after the text. A
+  // transmission shorter than the marks the speed waits for is read on finish() too.
   const cwgen::Options options = Noisy(20, 8, 700, 8000);
-  Recorder recorder;
-  RobustCwDecoder decoder(8000, recorder);
-  decoder.process(Clip("CQ K", options));
-  EXPECT_EQ(recorder.text, "CQ ");
-  decoder.finish();
-  EXPECT_EQ(recorder.text, "CQ K ");
-  decoder.finish();  // nothing more to write
-  EXPECT_EQ(recorder.text, "CQ K ");
+  const struct {
+    std::string sent, beforeFinish, afterFinish;
+  } cases[] = {
+      {"CQ CQ K", "CQ CQ ", "CQ CQ K "},
+      {"TU", "", "TU "},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    RobustCwDecoder decoder(8000, recorder);
+    decoder.process(Clip(c.sent, options));
+    EXPECT_EQ(recorder.text, c.beforeFinish) << c.sent;
+    decoder.finish();
+    EXPECT_EQ(recorder.text, c.afterFinish) << c.sent;
+    decoder.finish();  // nothing more to write
+    EXPECT_EQ(recorder.text, c.afterFinish) << c.sent;
+  }
 }
 
 }  // namespace
