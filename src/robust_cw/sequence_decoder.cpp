@@ -9,10 +9,10 @@ namespace {
 // Spread of the marks around their lengths, in log length: keying jitter and the detector's
 // own error at low signal-to-noise ratios. The gaps' spread comes with the lengths.
 constexpr double kMarkSpread = 0.3;
-// How often each kind of space follows a mark inside a word of ordinary text.
-const double kElementGapPrior = std::log(0.58);
-const double kCharacterGapPrior = std::log(0.32);
-const double kWordGapPrior = std::log(0.10);
+// Each kind of space pays for how rare it is after a mark.
+const double kElementGapPrior = std::log(kTextGapShares.element);
+const double kCharacterGapPrior = std::log(kTextGapShares.character);
+const double kWordGapPrior = std::log(kTextGapShares.word);
 // Weight of the character frequencies against the audio.
 constexpr double kSymbolPriorWeight = 0.4;
 // Reading a run as noise costs this much beyond its own evidence.

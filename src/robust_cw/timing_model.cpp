@@ -28,10 +28,8 @@ constexpr int kRestartDurations = 16;
 constexpr int kRecheckMarks = 24;
 constexpr double kRecheckChange = 0.25;
 constexpr double kRecheckMargin = 0.2;
-// The spread of durations around their lengths assumed by cost(), in log length, and the shares
-// of gaps inside characters, between characters and between words in plain-language text.
+// The spread of durations around their lengths assumed by cost(), in log length.
 constexpr double kCostSpread = 0.3;
-constexpr TimingModel::GapShares kGapShares = {0.6, 0.3, 0.1};
 
 // Log lengths gathered on the stack: the timing is seeded inside the audio path, which
 // allocates nothing. Durations beyond the capacity are left out.
@@ -201,9 +199,9 @@ double TimingModel::meanCost(std::span<const Duration> durations, double spread,
       sum += std::min(squared(d.frames, l.dot), squared(d.frames, l.dash));
     } else {
       const double word = d.frames >= l.wordGap ? 0 : squared(d.frames, l.wordGap);
-      sum += std::min({squared(d.frames, l.elementGap) - std::log(shares[0]),
-                       squared(d.frames, l.characterGap) - std::log(shares[1]),
-                       word - std::log(shares[2])});
+      sum += std::min({squared(d.frames, l.elementGap) - std::log(shares.element),
+                       squared(d.frames, l.characterGap) - std::log(shares.character),
+                       word - std::log(shares.word)});
     }
     ++n;
   }
@@ -215,7 +213,7 @@ double TimingModel::misfit(std::span<const Duration> durations) const {
 }
 
 double TimingModel::cost(std::span<const Duration> durations) const {
-  return meanCost(durations, kCostSpread, kGapShares);
+  return meanCost(durations, kCostSpread, kTextGapShares);
 }
 
 void TimingModel::remember(const Duration& d) {

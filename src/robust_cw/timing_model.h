@@ -25,6 +25,15 @@ struct ElementLengths {
   static constexpr double kWidestSpaceSpread = 0.38;
 };
 
+// How often a gap after a mark is one inside a character, between characters and between
+// words, in ordinary text.
+struct GapShares {
+  double element = 0.58;
+  double character = 0.32;
+  double word = 0.10;
+};
+inline constexpr GapShares kTextGapShares{};
+
 struct Duration {
   bool mark = false;
   double frames = 0;
@@ -32,9 +41,6 @@ struct Duration {
 
 class TimingModel {
  public:
-  // How often gaps inside characters, between characters and between words come.
-  using GapShares = std::array<double, 3>;
-
   explicit TimingModel(double framesPerSecond);
 
   bool ready() const { return ready_; }
