@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <span>
-#include <tuple>
 
 namespace sv::robust {
 namespace {
@@ -224,7 +223,7 @@ void TimingModel::remember(const Duration& d) {
 
 bool TimingModel::reseedFromRecent(int count) {
   // The last `count` durations, in any order: the seed clusters them.
-  std::array<Duration, std::tuple_size_v<decltype(recent_)>> copy{};
+  decltype(recent_) copy{};
   const int n = std::min(count, recentCount_);
   const int size = static_cast<int>(recent_.size());
   for (int i = 0; i < n; ++i) copy[i] = recent_[(recentNext_ + size - 1 - i) % size];
@@ -253,10 +252,9 @@ bool TimingModel::recheck() {
                                    std::abs(std::log(f.characterGap / l.characterGap))});
   if (change < std::log(1 + kRecheckChange)) return false;
   if (fresh.cost(recent) >= cost(recent) - kRecheckMargin) return false;
-  lengths_ = fresh.lengths_;
-  spaceVariance_ = fresh.spaceVariance_;
-  offModel_ = 0;
-  recentCount_ = 0;
+  // The fresh model takes over, its recent durations still to come. It is not held: a held
+  // model learns nothing.
+  *this = fresh;
   return true;
 }
 
