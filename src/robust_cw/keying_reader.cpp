@@ -38,6 +38,8 @@ constexpr double kEvidenceFollow = 0.25;
 // steer the tracking away from the tone.
 constexpr double kStepFollow = 0.003;
 constexpr double kLeastStepWeight = 0.25;
+// A frame's matched sum must be this sure of the key (in log-likelihood) for its step to count.
+constexpr double kSureOfKey = 1;
 // A frame this many times above the mark and noise levels is a crash, if it lasts no longer
 // than the longest crash.
 constexpr double kCrashFactor = 4;
@@ -173,19 +175,6 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   const double power = std::norm(sum_) / norm;
   const double rawPower = std::norm(rawSum_) / norm;
 
-  // The phase step over key-down frames, less that of the noise alone, which the channel
-  // filter correlates from frame to frame and which would pull the estimate towards zero.
-  // A step over several frames measures a small offset more precisely than one from frame to
-  // frame, and still leaves +-30 Hz unambiguous.
-  const std::complex<float> before = history_[(historyPos_ + n - kStepFrames) % n];
-  const std::complex<double> step(z.real() * before.real() + z.imag() * before.imag(),
-                                  z.imag() * before.real() - z.real() * before.imag());
-  const bool down = segmenter_.keyDown();
-  std::complex<double>& mean = down ? stepDown_ : stepUp_;
-  mean += kStepFollow * (step - mean);
-  double& weight = down ? weightDown_ : weightUp_;
-  weight += kStepFollow * (1 - weight);
-
   levels_.push(rawPower, segmenter_.keyDown());
   // The noise is learnt from frames in the middle of long enough gaps: a frame this far back
   // holds no part of the mark before the gap, and the key, still up now, shows that no mark
@@ -197,7 +186,28 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
     levels_.pushQuiet(powers_[(frame - quietLag) % ring]);
   }
-  const auto ended = segmenter_.push(frame, levels_.logLikelihoodRatio(power));
+  const double llr = levels_.logLikelihoodRatio(power);
+  // The phase step over key-down frames, less that of the noise alone, which the channel
+  // filter correlates from frame to frame and which would pull the estimate towards zero.
+  // A step over several frames measures a small offset more precisely than one from frame to
+  // frame, and still leaves +-30 Hz unambiguous. The step is taken around the middle of the
+  // matched sum and judged by that sum alone: the key state the segmenter reports now
+  // belongs to frames a good part of a dot back, and steps taken across a mark's edge with it
+  // would mix noise into the mark's mean and the mark into the noise's.
+  const int newer = std::max(0, (sumLength_ - kStepFrames) / 2);
+  const std::complex<float> after = history_[(historyPos_ + n - newer) % n];
+  const std::complex<float> before = history_[(historyPos_ + n - newer - kStepFrames) % n];
+  const std::complex<double> step(after.real() * before.real() + after.imag() * before.imag(),
+                                  after.imag() * before.real() - after.real() * before.imag());
+  if (std::abs(llr) >= kSureOfKey) {
+    const bool down = llr > 0;
+    std::complex<double>& mean = down ? stepDown_ : stepUp_;
+    mean += kStepFollow * (step - mean);
+    double& weight = down ? weightDown_ : weightUp_;
+    weight += kStepFollow * (1 - weight);
+  }
+
+  const auto ended = segmenter_.push(frame, llr);
   if (ended) onRun(*ended);
 
   const KeyRun open = segmenter_.current();

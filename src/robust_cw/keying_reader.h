@@ -48,8 +48,9 @@ class KeyingReader {
   // Word gaps are taken this many times longer than learnt (the user's word-gap setting).
   void setWordGapScale(double scale) { wordGapScale_ = scale; }
   // The tone's phase step over `stepFrames()` frames, for the frequency tracking: the mean of
-  // z[n] times the conjugate of z[n-k] over recent key-down frames, less that over key-up ones;
-  // zero until both means have seen enough frames since the last reset.
+  // z[n] times the conjugate of z[n-k] around the middle of the matched sum, over recent frames
+  // whose sum is sure the key is down, less that over those it is sure is up; zero until both
+  // means have seen enough frames since the last reset.
   std::complex<double> phaseStep() const;
   static int stepFrames();
 

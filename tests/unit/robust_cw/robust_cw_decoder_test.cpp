@@ -45,6 +45,23 @@ TEST(RobustCwDecoder, FindsThePitchWithinAFewHertz) {
   }
 }
 
+TEST(RobustCwDecoder, HoldsTheTuningOfASlowWeakSignal) {
+  // A slow dot fills a long matched sum, which a few hertz of mistuning already weakens: the
+  // tuning must not wander with the noise over a minute of weak keying.
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += kText + " ";
+  for (const std::uint32_t seed : {1u, 2u}) {
+    Recorder recorder;
+    RobustCwDecoder decoder(16000, recorder);
+    Decode(decoder, Clip(text, Noisy(-3, 12, 900, 16000, seed)), 16000);
+    ASSERT_FALSE(recorder.pitches.empty()) << seed;
+    const auto [low, high] =
+        std::minmax_element(recorder.pitches.begin(), recorder.pitches.end());
+    EXPECT_GT(*low, 898) << seed;
+    EXPECT_LT(*high, 902) << seed;
+  }
+}
+
 TEST(RobustCwDecoder, EstimatesTheSpeedWithinFivePercent) {
   for (const double wpm : {12.0, 25.0, 45.0}) {
     Recorder recorder;
