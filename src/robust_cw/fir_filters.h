@@ -80,10 +80,12 @@ class Mixer {
   double frequency() const { return hz_; }
   std::complex<float> mix(float x) {
     if (++sinceExact_ >= 512) resync();
-    // Written out: std::complex multiplication checks for infinities on every call.
+    const std::complex<float> out{static_cast<float>(re_ * x), static_cast<float>(im_ * x)};
+    // Written out: std::complex multiplication checks for infinities on every call. Both parts
+    // of the phasor step together: a quadrature a sample ahead of the in-phase part would let
+    // the tone's mirror in, and a mark's level would then swing with its phase.
     const double re = re_ * step_.real() - im_ * step_.imag();
     im_ = re_ * step_.imag() + im_ * step_.real();
-    const std::complex<float> out{static_cast<float>(re_ * x), static_cast<float>(im_ * x)};
     re_ = re;
     phase_ += radPerSample_;
     return out;
