@@ -127,11 +127,15 @@ ElementLengths KeyingReader::scaledLengths() const {
   l.wordGap = std::max(l.characterGap * 1.2, l.wordGap * wordGapScale_);
   // The gaps spread at least as far as the detector's error at the present level: a weak
   // signal's outliers, which the clusters take for their neighbours', hide from the learnt
-  // spread. A strong signal's gaps spread only as far as the keying does.
+  // spread. A strong signal's gaps spread only as far as the keying does. The detector's error
+  // is about the same number of frames in every gap, so in log length it is smaller for the
+  // longer gaps between characters.
   const double snr = levels_.snr();
-  const double detector =
-      snr > 0 ? kDetectorSpread / std::sqrt(snr) : ElementLengths::kWidestSpaceSpread;
-  l.spaceSpread = std::clamp(detector, l.spaceSpread, ElementLengths::kWidestSpaceSpread);
+  const double widest = ElementLengths::kWidestGapSpread;
+  const double detector = snr > 0 ? kDetectorSpread / std::sqrt(snr) : widest;
+  l.elementGapSpread = std::clamp(detector, l.elementGapSpread, widest);
+  l.characterGapSpread =
+      std::clamp(detector * l.elementGap / l.characterGap, l.characterGapSpread, widest);
   return l;
 }
 

@@ -96,14 +96,14 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   }
   if (!wordOnly) {
     Hypothesis c = h;
-    c.score += Fit(h.run, l.elementGap, l.spaceSpread) + kElementGapPrior;
+    c.score += Fit(h.run, l.elementGap, l.elementGapSpread) + kElementGapPrior;
     closed_.push_back(c);
   }
   const int symbol = trie_.symbolAt(h.node);
   Hypothesis c = h;
   c.node = MorseTrie::kRoot;
   if (symbol == MorseTrie::kNone) {
-    c.score += Fit(h.run, l.characterGap, l.spaceSpread) - kDropCost;
+    c.score += Fit(h.run, l.characterGap, l.characterGapSpread) - kDropCost;
     closed_.push_back(c);
     return;
   }
@@ -111,10 +111,10 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   addSymbol(c, symbol, h.charStart, h.charEnd);
   if (!wordOnly) {
     Hypothesis character = c;
-    character.score += Fit(h.run, l.characterGap, l.spaceSpread) + kCharacterGapPrior;
+    character.score += Fit(h.run, l.characterGap, l.characterGapSpread) + kCharacterGapPrior;
     closed_.push_back(character);
   }
-  c.score += WordGapFit(h.run, l.wordGap, l.spaceSpread) + kWordGapPrior;
+  c.score += WordGapFit(h.run, l.wordGap, l.characterGapSpread) + kWordGapPrior;
   addSymbol(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
   closed_.push_back(c);
 }

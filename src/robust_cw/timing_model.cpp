@@ -19,6 +19,8 @@ constexpr double kMostDashToDot = 6;
 // stretch of regular keying from making the next odd gap impossible.
 constexpr double kSpreadStep = 0.05;
 constexpr double kNarrowestSpread = 0.15;
+// The gaps between characters are three times longer for the same error at their edges.
+constexpr double kNarrowestCharacterGapSpread = 0.1;
 // A new station or speed restarts the model from this many recent durations.
 constexpr int kRestartDurations = 16;
 // Every this many marks the model is checked against a fresh clustering of all the recent
@@ -114,7 +116,7 @@ void TimingModel::setWpm(double wpm) {
   lengths_ = {dot, 3 * dot, dot, 3 * dot, 7 * dot};
   ready_ = true;
   offModel_ = 0;
-  spaceVariance_ = lengths_.spaceSpread * lengths_.spaceSpread;
+  resetSpreads();
 }
 
 bool TimingModel::seed(std::span<const Duration> durations) {
@@ -179,7 +181,7 @@ bool TimingModel::seed(std::span<const Duration> durations) {
   ready_ = true;
   offModel_ = 0;
   marksSinceCheck_ = 0;
-  spaceVariance_ = l.spaceSpread * l.spaceSpread;
+  resetSpreads();
   return true;
 }
 
@@ -276,13 +278,16 @@ bool TimingModel::learn(const Duration& d) {
     MoveTowards(d.frames < std::sqrt(l.dot * l.dash) ? l.dot : l.dash, d.frames);
   } else {
     if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
-      double& centre =
-          d.frames < std::sqrt(l.elementGap * l.characterGap) ? l.elementGap : l.characterGap;
+      const bool inside = d.frames < std::sqrt(l.elementGap * l.characterGap);
+      double& centre = inside ? l.elementGap : l.characterGap;
       // Word gaps have no spread to learn: any pause longer than one is one.
       const double off = std::log(d.frames / centre);
-      spaceVariance_ += kSpreadStep * (off * off - spaceVariance_);
-      l.spaceSpread = std::clamp(std::sqrt(spaceVariance_), kNarrowestSpread,
-                                 ElementLengths::kWidestSpaceSpread);
+      double& variance = inside ? elementGapVariance_ : characterGapVariance_;
+      variance += kSpreadStep * (off * off - variance);
+      const double spread = std::clamp(std::sqrt(variance),
+                                       inside ? kNarrowestSpread : kNarrowestCharacterGapSpread,
+                                       ElementLengths::kWidestGapSpread);
+      (inside ? l.elementGapSpread : l.characterGapSpread) = spread;
       MoveTowards(centre, d.frames);
     } else if (d.frames < 2 * l.wordGap) {
       MoveTowards(l.wordGap, d.frames);
@@ -291,6 +296,12 @@ bool TimingModel::learn(const Duration& d) {
   clampToRange();
   keepOrder();
   return false;
+}
+
+void TimingModel::resetSpreads() {
+  lengths_.elementGapSpread = lengths_.characterGapSpread = ElementLengths::kWidestGapSpread;
+  elementGapVariance_ = characterGapVariance_ =
+      ElementLengths::kWidestGapSpread * ElementLengths::kWidestGapSpread;
 }
 
 void TimingModel::clampToRange() {

@@ -17,12 +17,14 @@ struct ElementLengths {
   double elementGap = 0;
   double characterGap = 0;
   double wordGap = 0;
-  // How far the gaps within and between characters spread around their lengths, in log
-  // length: keying jitter and the detector's own error. Until learnt, the widest, that of a
-  // weak signal.
-  double spaceSpread = kWidestSpaceSpread;
+  // How far the gaps within characters and those between characters (and words) spread
+  // around their lengths, in log length: keying jitter and the detector's own error. The
+  // detector moves the edges of a gap by about as much whatever its length, so the longer
+  // gaps spread less for their length. Until learnt, the widest, that of a weak signal.
+  double elementGapSpread = kWidestGapSpread;
+  double characterGapSpread = kWidestGapSpread;
 
-  static constexpr double kWidestSpaceSpread = 0.38;
+  static constexpr double kWidestGapSpread = 0.38;
 };
 
 // How often a gap after a mark is one inside a character, between characters and between
@@ -77,6 +79,7 @@ class TimingModel {
   bool held() const { return held_; }
 
  private:
+  void resetSpreads();
   void clampToRange();
   void keepOrder();
   // Mean over the durations of the least of (log distance / spread)^2 / 2 over the element
@@ -92,8 +95,10 @@ class TimingModel {
   bool ready_ = false;
   bool held_ = false;
   int offModel_ = 0;  // of the last eight marks, one bit each that fell far off the model
-  // Mean square distance in log length of the gaps from their lengths.
-  double spaceVariance_ = 0;
+  // Mean square distance in log length of the gaps within and between characters from their
+  // lengths.
+  double elementGapVariance_ = 0;
+  double characterGapVariance_ = 0;
   std::array<Duration, 48> recent_{};  // a ring of the last durations learnt from
   int recentCount_ = 0;
   int recentNext_ = 0;

@@ -122,14 +122,14 @@ TEST(SequenceDecoder, ReadsAJitteredGapByHowFarTheGapsSpread) {
   // the wide spread of a weak signal's gaps the rarer J fits as well; against the narrow spread
   // of a strong signal's gaps it stays a gap between characters.
   const struct {
-    double spaceSpread;
+    double gapSpread;
     const char* text;
-  } cases[] = {{ElementLengths::kWidestSpaceSpread, "J "}, {0.2, "AM "}};
+  } cases[] = {{ElementLengths::kWidestGapSpread, "J "}, {0.2, "AM "}};
   for (const auto& c : cases) {
     const MorseTrie trie;
     SequenceDecoder decoder(trie);
     ElementLengths lengths = Lengths();
-    lengths.spaceSpread = c.spaceSpread;
+    lengths.elementGapSpread = lengths.characterGapSpread = c.gapSpread;
     std::int64_t now = 0;
     bool mark = false;
     for (const double units : {20.0, 1.0, 1.0, 3.0, 1.8, 3.0, 1.0, 3.0}) {
@@ -143,7 +143,7 @@ TEST(SequenceDecoder, ReadsAJitteredGapByHowFarTheGapsSpread) {
     for (const DecodedSymbol& s : decoder.decided()) {
       text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : trie.text(s.symbol);
     }
-    EXPECT_EQ(text, c.text) << c.spaceSpread;
+    EXPECT_EQ(text, c.text) << c.gapSpread;
   }
 }
 

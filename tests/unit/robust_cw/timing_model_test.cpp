@@ -107,25 +107,43 @@ TEST(TimingModel, LearnsTheSpeedWithinFivePercentFromHandKeying) {
 }
 
 TEST(TimingModel, LearnsHowFarTheGapsSpread) {
-  // Regular keying narrows the gaps' spread as far as it is trusted; hand keying that
-  // stretches every element by up to a quarter keeps it wider, yet narrower than a weak
-  // signal's.
+  // Regular keying narrows both spreads as far as they are trusted; hand keying that stretches
+  // every element by up to a quarter keeps both wider, yet narrower than a weak signal's; a
+  // detector that moves every gap by the same few frames spreads the gaps between characters,
+  // three times longer, a third as far in log length.
   const struct {
-    std::vector<double> stretch;
-    double least, most;
+    const char* what;
+    std::vector<Duration> word;
+    double elementLeast, elementMost, characterLeast, characterMost;
   } cases[] = {
-      {{1.0}, 0.15, 0.151},
-      {{1.25, 0.8, 1.0, 0.75, 1.2, 0.9, 1.1}, 0.16, 0.25},
+      {"regular", Keyed(".--. .- .-. .. ... /", 30), 0.15, 0.151, 0.1, 0.101},
+      {"hand keyed", Keyed(".--. .- .-. .. ... /", 30, {1.25, 0.8, 1.0, 0.75, 1.2, 0.9, 1.1}),
+       0.155, 0.25, 0.155, 0.25},
+      {"edges moved by 8 frames", [] {
+         std::vector<Duration> word = Keyed(".--. .- .-. .. ... /", 30);
+         double move = 8;
+         for (Duration& d : word) {
+           if (d.mark || d.frames >= 150) continue;
+           d.frames += move;
+           move = -move;
+         }
+         return word;
+       }(),
+       0.2, 0.3, 0.1, 0.13},
   };
   for (const auto& c : cases) {
     TimingModel model(500);
-    ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 30, c.stretch)));
-    EXPECT_EQ(model.lengths().spaceSpread, ElementLengths::kWidestSpaceSpread);
+    ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 30)));
+    EXPECT_EQ(model.lengths().elementGapSpread, ElementLengths::kWidestGapSpread);
+    EXPECT_EQ(model.lengths().characterGapSpread, ElementLengths::kWidestGapSpread);
     for (int word = 0; word < 12; ++word) {
-      for (const Duration& d : Keyed(".--. .- .-. .. ... /", 30, c.stretch)) model.learn(d);
+      for (const Duration& d : c.word) model.learn(d);
     }
-    EXPECT_GE(model.lengths().spaceSpread, c.least) << c.stretch.size();
-    EXPECT_LE(model.lengths().spaceSpread, c.most) << c.stretch.size();
+    const ElementLengths& l = model.lengths();
+    EXPECT_GE(l.elementGapSpread, c.elementLeast) << c.what;
+    EXPECT_LE(l.elementGapSpread, c.elementMost) << c.what;
+    EXPECT_GE(l.characterGapSpread, c.characterLeast) << c.what;
+    EXPECT_LE(l.characterGapSpread, c.characterMost) << c.what;
   }
 }
 
