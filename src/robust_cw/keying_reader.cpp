@@ -125,17 +125,22 @@ void KeyingReader::setSumLength(int frames) {
 ElementLengths KeyingReader::scaledLengths() const {
   ElementLengths l = timing_.lengths();
   l.wordGap = std::max(l.characterGap * 1.2, l.wordGap * wordGapScale_);
-  // The gaps spread at least as far as the detector's error at the present level: a weak
-  // signal's outliers, which the clusters take for their neighbours', hide from the learnt
-  // spread. A strong signal's gaps spread only as far as the keying does. The detector's error
-  // is about the same number of frames in every gap, so in log length it is smaller for the
-  // longer gaps between characters.
+  // The marks and gaps spread at least as far as the detector's error at the present level: a
+  // weak signal's outliers, which the clusters take for their neighbours', hide from the
+  // learnt spread. A strong signal's spread only as far as the keying does. The detector's
+  // error is about the same number of frames in every mark and gap, so in log length it is
+  // smaller for the longer ones.
   const double snr = levels_.snr();
-  const double widest = ElementLengths::kWidestGapSpread;
-  const double detector = snr > 0 ? kDetectorSpread / std::sqrt(snr) : widest;
-  l.elementGapSpread = std::clamp(detector, l.elementGapSpread, widest);
-  l.characterGapSpread =
-      std::clamp(detector * l.elementGap / l.characterGap, l.characterGapSpread, widest);
+  const double detector = snr > 0 ? kDetectorSpread / std::sqrt(snr) : 1;
+  const auto floored = [detector](double spread, double length, double shortest, double widest) {
+    return std::clamp(detector * shortest / length, spread, widest);
+  };
+  constexpr double mark = ElementLengths::kWidestMarkSpread;
+  constexpr double gap = ElementLengths::kWidestGapSpread;
+  l.dotSpread = floored(l.dotSpread, l.dot, l.dot, mark);
+  l.dashSpread = floored(l.dashSpread, l.dash, l.dot, mark);
+  l.elementGapSpread = floored(l.elementGapSpread, l.elementGap, l.elementGap, gap);
+  l.characterGapSpread = floored(l.characterGapSpread, l.characterGap, l.elementGap, gap);
   return l;
 }
 

@@ -6,9 +6,6 @@
 namespace sv::robust {
 namespace {
 
-// Spread of the marks around their lengths, in log length: keying jitter and the detector's
-// own error at low signal-to-noise ratios. The gaps' spread comes with the lengths.
-constexpr double kMarkSpread = 0.3;
 // Each kind of space pays for how rare it is after a mark.
 const double kElementGapPrior = std::log(kTextGapShares.element);
 const double kCharacterGapPrior = std::log(kTextGapShares.character);
@@ -82,7 +79,7 @@ void SequenceDecoder::closeMark(const Hypothesis& h, const ElementLengths& l) {
     if (next == MorseTrie::kNone) continue;
     Hypothesis c = h;
     c.node = next;
-    c.score += Fit(h.run, dash ? l.dash : l.dot, kMarkSpread);
+    c.score += Fit(h.run, dash ? l.dash : l.dot, dash ? l.dashSpread : l.dotSpread);
     if (h.node == MorseTrie::kRoot) c.charStart = h.runStart;
     c.charEnd = h.runStart + static_cast<std::int64_t>(h.run);
     closed_.push_back(c);

@@ -19,8 +19,9 @@ constexpr double kMostDashToDot = 6;
 // stretch of regular keying from making the next odd gap impossible.
 constexpr double kSpreadStep = 0.05;
 constexpr double kNarrowestSpread = 0.15;
-// The gaps between characters are three times longer for the same error at their edges.
-constexpr double kNarrowestCharacterGapSpread = 0.1;
+// Dashes and the gaps between characters are three times longer for the same error at their
+// edges.
+constexpr double kNarrowestLongSpread = 0.1;
 // A new station or speed restarts the model from this many recent durations.
 constexpr int kRestartDurations = 16;
 // Every this many marks the model is checked against a fresh clustering of all the recent
@@ -87,6 +88,13 @@ bool TwoClusters(std::span<const double> logs, double& low, double& high) {
 
 void MoveTowards(double& centre, double frames) {
   centre = std::exp(std::log(centre) + kStep * (std::log(frames) - std::log(centre)));
+}
+
+// Moves a cluster's mean square distance by one more duration this far from its centre (in
+// log length), and returns the spread that follows, within the limits trusted.
+double LearnSpread(double& variance, double off, double narrowest, double widest) {
+  variance += kSpreadStep * (off * off - variance);
+  return std::clamp(std::sqrt(variance), narrowest, widest);
 }
 
 }  // namespace
@@ -275,19 +283,22 @@ bool TimingModel::learn(const Duration& d) {
       if (recheck()) return true;
     }
     if (off) return false;
-    MoveTowards(d.frames < std::sqrt(l.dot * l.dash) ? l.dot : l.dash, d.frames);
+    const bool dot = d.frames < std::sqrt(l.dot * l.dash);
+    double& centre = dot ? l.dot : l.dash;
+    (dot ? l.dotSpread : l.dashSpread) =
+        LearnSpread(dot ? dotVariance_ : dashVariance_, std::log(d.frames / centre),
+                    dot ? kNarrowestSpread : kNarrowestLongSpread,
+                    ElementLengths::kWidestMarkSpread);
+    MoveTowards(centre, d.frames);
   } else {
     if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
       const bool inside = d.frames < std::sqrt(l.elementGap * l.characterGap);
       double& centre = inside ? l.elementGap : l.characterGap;
       // Word gaps have no spread to learn: any pause longer than one is one.
-      const double off = std::log(d.frames / centre);
-      double& variance = inside ? elementGapVariance_ : characterGapVariance_;
-      variance += kSpreadStep * (off * off - variance);
-      const double spread = std::clamp(std::sqrt(variance),
-                                       inside ? kNarrowestSpread : kNarrowestCharacterGapSpread,
-                                       ElementLengths::kWidestGapSpread);
-      (inside ? l.elementGapSpread : l.characterGapSpread) = spread;
+      (inside ? l.elementGapSpread : l.characterGapSpread) =
+          LearnSpread(inside ? elementGapVariance_ : characterGapVariance_,
+                      std::log(d.frames / centre), inside ? kNarrowestSpread : kNarrowestLongSpread,
+                      ElementLengths::kWidestGapSpread);
       MoveTowards(centre, d.frames);
     } else if (d.frames < 2 * l.wordGap) {
       MoveTowards(l.wordGap, d.frames);
@@ -299,9 +310,12 @@ bool TimingModel::learn(const Duration& d) {
 }
 
 void TimingModel::resetSpreads() {
-  lengths_.elementGapSpread = lengths_.characterGapSpread = ElementLengths::kWidestGapSpread;
-  elementGapVariance_ = characterGapVariance_ =
-      ElementLengths::kWidestGapSpread * ElementLengths::kWidestGapSpread;
+  constexpr double mark = ElementLengths::kWidestMarkSpread;
+  constexpr double gap = ElementLengths::kWidestGapSpread;
+  lengths_.dotSpread = lengths_.dashSpread = mark;
+  lengths_.elementGapSpread = lengths_.characterGapSpread = gap;
+  dotVariance_ = dashVariance_ = mark * mark;
+  elementGapVariance_ = characterGapVariance_ = gap * gap;
 }
 
 void TimingModel::clampToRange() {

@@ -17,13 +17,17 @@ struct ElementLengths {
   double elementGap = 0;
   double characterGap = 0;
   double wordGap = 0;
-  // How far the gaps within characters and those between characters (and words) spread
-  // around their lengths, in log length: keying jitter and the detector's own error. The
-  // detector moves the edges of a gap by about as much whatever its length, so the longer
-  // gaps spread less for their length. Until learnt, the widest, that of a weak signal.
+  // How far the dots, the dashes, the gaps within characters and those between characters
+  // (and words) spread around their lengths, in log length: keying jitter and the detector's
+  // own error. The detector moves the edges of a mark or gap by about as much whatever its
+  // length, so the longer ones spread less for their length. Until learnt, the widest, that
+  // of a weak signal.
+  double dotSpread = kWidestMarkSpread;
+  double dashSpread = kWidestMarkSpread;
   double elementGapSpread = kWidestGapSpread;
   double characterGapSpread = kWidestGapSpread;
 
+  static constexpr double kWidestMarkSpread = 0.3;
   static constexpr double kWidestGapSpread = 0.38;
 };
 
@@ -95,8 +99,10 @@ class TimingModel {
   bool ready_ = false;
   bool held_ = false;
   int offModel_ = 0;  // of the last eight marks, one bit each that fell far off the model
-  // Mean square distance in log length of the gaps within and between characters from their
-  // lengths.
+  // Mean square distance in log length of the dots, dashes, gaps within and gaps between
+  // characters from their lengths.
+  double dotVariance_ = 0;
+  double dashVariance_ = 0;
   double elementGapVariance_ = 0;
   double characterGapVariance_ = 0;
   std::array<Duration, 48> recent_{};  // a ring of the last durations learnt from

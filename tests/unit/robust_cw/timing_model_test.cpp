@@ -106,24 +106,25 @@ TEST(TimingModel, LearnsTheSpeedWithinFivePercentFromHandKeying) {
   EXPECT_NEAR(model.wpm(), 24, 1.2);
 }
 
-TEST(TimingModel, LearnsHowFarTheGapsSpread) {
-  // Regular keying narrows both spreads as far as they are trusted; hand keying that stretches
-  // every element by up to a quarter keeps both wider, yet narrower than a weak signal's; a
-  // detector that moves every gap by the same few frames spreads the gaps between characters,
-  // three times longer, a third as far in log length.
+TEST(TimingModel, LearnsHowFarTheMarksAndGapsSpread) {
+  // Regular keying narrows every spread as far as it is trusted; hand keying that stretches
+  // every element by up to a quarter keeps them wider, yet narrower than a weak signal's; a
+  // detector that moves every mark and gap by the same few frames spreads the dashes and the
+  // gaps between characters, three times longer, a third as far in log length.
   const struct {
     const char* what;
     std::vector<Duration> word;
-    double elementLeast, elementMost, characterLeast, characterMost;
+    double shortLeast, shortMost, longLeast, longMost;  // dots and element gaps; the rest
   } cases[] = {
       {"regular", Keyed(".--. .- .-. .. ... /", 30), 0.15, 0.151, 0.1, 0.101},
       {"hand keyed", Keyed(".--. .- .-. .. ... /", 30, {1.25, 0.8, 1.0, 0.75, 1.2, 0.9, 1.1}),
        0.155, 0.25, 0.155, 0.25},
       {"edges moved by 8 frames", [] {
          std::vector<Duration> word = Keyed(".--. .- .-. .. ... /", 30);
-         double move = 8;
+         double markMove = 8, gapMove = 8;
          for (Duration& d : word) {
-           if (d.mark || d.frames >= 150) continue;
+           if (d.frames >= 150) continue;  // the word gap
+           double& move = d.mark ? markMove : gapMove;
            d.frames += move;
            move = -move;
          }
@@ -134,16 +135,20 @@ TEST(TimingModel, LearnsHowFarTheGapsSpread) {
   for (const auto& c : cases) {
     TimingModel model(500);
     ASSERT_TRUE(model.seed(Keyed("-.-. --.- / -.. .", 30)));
-    EXPECT_EQ(model.lengths().elementGapSpread, ElementLengths::kWidestGapSpread);
+    EXPECT_EQ(model.lengths().dashSpread, ElementLengths::kWidestMarkSpread);
     EXPECT_EQ(model.lengths().characterGapSpread, ElementLengths::kWidestGapSpread);
     for (int word = 0; word < 12; ++word) {
       for (const Duration& d : c.word) model.learn(d);
     }
     const ElementLengths& l = model.lengths();
-    EXPECT_GE(l.elementGapSpread, c.elementLeast) << c.what;
-    EXPECT_LE(l.elementGapSpread, c.elementMost) << c.what;
-    EXPECT_GE(l.characterGapSpread, c.characterLeast) << c.what;
-    EXPECT_LE(l.characterGapSpread, c.characterMost) << c.what;
+    for (const double spread : {l.dotSpread, l.elementGapSpread}) {
+      EXPECT_GE(spread, c.shortLeast) << c.what;
+      EXPECT_LE(spread, c.shortMost) << c.what;
+    }
+    for (const double spread : {l.dashSpread, l.characterGapSpread}) {
+      EXPECT_GE(spread, c.longLeast) << c.what;
+      EXPECT_LE(spread, c.longMost) << c.what;
+    }
   }
 }
 
