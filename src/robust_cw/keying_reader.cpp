@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sv::robust {
 namespace {
@@ -29,6 +30,10 @@ constexpr double kDetectorSpread = 2.0;
 // noise; the signal starts with the first mark that holds kSignalStartShare of the strongest's.
 constexpr double kLeastShareOfTypical = 0.1;
 constexpr double kSignalStartShare = 0.1;
+// The text read once the speed is known starts at the first mark that holds this share of the
+// typical mark's evidence per frame: the weaker ones before it are blips of noise. The share is
+// low because the first real mark was judged by levels still learning the signal.
+constexpr double kTextStartShare = 0.2;
 constexpr int kStepFrames = 8;
 // How far one mark moves the evidence per frame expected of a mark.
 constexpr double kEvidenceFollow = 0.25;
@@ -83,6 +88,7 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
   weightUp_ = 0;
   firstRuns_.clear();
   seeded_ = false;
+  readFrom_ = std::numeric_limits<std::int64_t>::min();
   wordEnded_ = false;
   const double dot = timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_;
   setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
@@ -263,6 +269,13 @@ bool KeyingReader::trySeed(int marksNeeded) {
   const auto middle = seedEvidence_.begin() + seedEvidence_.size() / 2;
   std::nth_element(seedEvidence_.begin(), middle, seedEvidence_.end());
   const double least = kLeastShareOfTypical * *middle;
+  signalStart_ = std::numeric_limits<std::int64_t>::min();
+  for (const KeyRun& r : firstRuns_) {
+    if (r.mark && r.evidence >= kLeastEvidenceToLearn && density(r) >= kTextStartShare * *middle) {
+      signalStart_ = r.start;
+      break;
+    }
+  }
   seedDurations_.clear();
   int marks = 0;
   for (const KeyRun& r : firstRuns_) {
@@ -292,6 +305,7 @@ void KeyingReader::onRun(const KeyRun& run) {
     return;
   }
   if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
+  if (run.end <= readFrom_) return;
   KeyRun weighed = run;
   weighed.markEvidence = markEvidence_ * levels_.snr();
   sequence_.push(weighed, scaledLengths());

@@ -34,6 +34,11 @@ class KeyingReader {
   bool seedNow();
   // How badly the durations of the last seed fit the timing learnt from them.
   double seedMisfit() const { return seedMisfit_; }
+  // Where the signal of the last seed starts: its first mark about as sure as the typical one.
+  std::int64_t signalStart() const { return signalStart_; }
+  // Until the next reset, the runs that end by this frame are not read: blips of noise before
+  // the signal would come out as characters.
+  void readFrom(std::int64_t frame) { readFrom_ = frame; }
   // True once after the timing model was seeded from the first runs: the caller may then
   // feed the same frames again, now through a filter matched to the speed.
   bool takeSeeded();
@@ -86,6 +91,8 @@ class KeyingReader {
   std::vector<double> seedEvidence_;
   bool seeded_ = false;
   double seedMisfit_ = 0;
+  std::int64_t signalStart_ = 0;
+  std::int64_t readFrom_ = 0;
   bool wordEnded_ = false;
   double markEvidence_ = 0;  // evidence per frame of recent marks, over the SNR
   double wordGapScale_ = 1;

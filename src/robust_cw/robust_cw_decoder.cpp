@@ -170,8 +170,7 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   reader_->push(z, frame);
   if (reader_->takeSeeded() && !replaying_) {
     // The speed is known now: read the frames since the lock again through a matched filter.
-    confirmSpeed();
-    replayFrames();
+    replayFrames(confirmSpeed());
   }
   drainEvents();
   if (frame % kTrackEvery == 0) trackFrequency();
@@ -188,24 +187,27 @@ void RobustCwDecoder::pushRecentFrames() {
   replaying_ = false;
 }
 
-void RobustCwDecoder::replayFrames() {
+void RobustCwDecoder::replayFrames(std::int64_t readFrom) {
   // The levels stay: they have seen these frames once, so the first marks are judged against
   // levels that know the signal.
   reader_->reset(true, true);
+  reader_->readFrom(readFrom);
   pushRecentFrames();
 }
 
-void RobustCwDecoder::confirmSpeed() {
+std::int64_t RobustCwDecoder::confirmSpeed() {
   // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
   // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
   // elements together. So the frames are read again through filters matched to the estimate,
   // and to twice its speed; each reading learns the timing afresh, and the one whose
-  // durations fit their clusters best stands.
+  // durations fit their clusters best stands. Returns where that reading found the signal to
+  // start.
   const bool discarding = discarding_;
   discarding_ = true;
   const TimingModel first = reader_->timing();
   TimingModel best = first;
   double bestMisfit = reader_->seedMisfit();
+  std::int64_t start = reader_->signalStart();
   for (const double factor : {1.0, 0.5}) {
     reader_->timing() = first;
     reader_->relearn(first.unit() * factor);
@@ -217,10 +219,12 @@ void RobustCwDecoder::confirmSpeed() {
     if (reader_->seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
       bestMisfit = reader_->seedMisfit();
       best = reader_->timing();
+      start = reader_->signalStart();
     }
   }
   reader_->timing() = best;
   discarding_ = discarding;
+  return start;
 }
 
 void RobustCwDecoder::trackFrequency() {
@@ -379,10 +383,7 @@ void RobustCwDecoder::finish() {
   if (!error_.empty()) return;
   // A short transmission can end before it holds the marks the speed waits for: the speed is
   // learnt from those that came, and they are read.
-  if (tunedHz_ > 0 && reader_->seedNow()) {
-    confirmSpeed();
-    replayFrames();
-  }
+  if (tunedHz_ > 0 && reader_->seedNow()) replayFrames(confirmSpeed());
   if (probationEnd_ > 0) endProbation();
   reader_->finish();
   drainEvents();

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,8 +89,8 @@ class RobustCwDecoder {
   void lock(double hz, std::int64_t replayFrom, bool forgetTiming);
   void feedChannel(float x);
   void pushRecentFrames();
-  void replayFrames();
-  void confirmSpeed();
+  void replayFrames(std::int64_t readFrom = std::numeric_limits<std::int64_t>::min());
+  std::int64_t confirmSpeed();
   void endProbation();
   void trackFrequency();
   void drainEvents();

@@ -201,6 +201,28 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
   }
 }
 
+TEST(RobustCwDecoder, ReadsNothingFromTheNoiseBeforeTheSignal) {
+  // Fast weak signals after a second and a half of noise: the seconds read again once the speed
+  // is known start with the noise, whose blips must not come out as characters before the
+  // first one sent.
+  const struct {
+    double wpm;
+    double pitchHz;
+    int rate;
+    std::uint32_t seed;
+  } cases[] = {{40, 1000, 8000, 91}, {40, 700, 16000, 3}, {45, 500, 22050, 5}};
+  for (const auto& c : cases) {
+    cwgen::Options options = Noisy(0, c.wpm, c.pitchHz, c.rate, c.seed);
+    options.leadInMs = 1500;
+    Recorder recorder;
+    RobustCwDecoder decoder(c.rate, recorder);
+    Decode(decoder, Clip("CQ CQ CQ DE DL1ABC DL1ABC PSE K", options), c.rate);
+    ASSERT_FALSE(recorder.characters.empty()) << c.seed;
+    EXPECT_GT(recorder.characters.front().start, 1.4 * c.rate)
+        << c.wpm << " WPM, seed " << c.seed << ": " << recorder.text;
+  }
+}
+
 TEST(RobustCwDecoder, StaysQuietOrSafeOnBadInput) {
   const int rate = 8000;
   cwgen::Options noise = Noisy(0, 20, 700, rate);
