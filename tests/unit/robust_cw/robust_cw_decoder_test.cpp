@@ -55,8 +55,7 @@ TEST(RobustCwDecoder, HoldsTheTuningOfASlowWeakSignal) {
     RobustCwDecoder decoder(16000, recorder);
     Decode(decoder, Clip(text, Noisy(-3, 12, 900, 16000, seed)), 16000);
     ASSERT_FALSE(recorder.pitches.empty()) << seed;
-    const auto [low, high] =
-        std::minmax_element(recorder.pitches.begin(), recorder.pitches.end());
+    const auto [low, high] = std::minmax_element(recorder.pitches.begin(), recorder.pitches.end());
     EXPECT_GT(*low, 898) << seed;
     EXPECT_LT(*high, 902) << seed;
   }

@@ -119,7 +119,8 @@ TEST(TimingModel, LearnsHowFarTheMarksAndGapsSpread) {
       {"regular", Keyed(".--. .- .-. .. ... /", 30), 0.15, 0.151, 0.1, 0.101},
       {"hand keyed", Keyed(".--. .- .-. .. ... /", 30, {1.25, 0.8, 1.0, 0.75, 1.2, 0.9, 1.1}),
        0.155, 0.25, 0.155, 0.25},
-      {"edges moved by 8 frames", [] {
+      {"edges moved by 8 frames",
+       [] {
          std::vector<Duration> word = Keyed(".--. .- .-. .. ... /", 30);
          double markMove = 8, gapMove = 8;
          for (Duration& d : word) {
