@@ -10,8 +10,6 @@ namespace {
 const double kElementGapPrior = std::log(kTextGapShares.element);
 const double kCharacterGapPrior = std::log(kTextGapShares.character);
 const double kWordGapPrior = std::log(kTextGapShares.word);
-// Weight of the character frequencies against the audio.
-constexpr double kSymbolPriorWeight = 0.4;
 // Reading a run as noise costs this much beyond its own evidence.
 constexpr double kNoiseRunCost = 3.0;
 // A real mark holds at least this share of the evidence its length holds at the present
@@ -104,7 +102,8 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
     closed_.push_back(c);
     return;
   }
-  c.score += kSymbolPriorWeight * trie_.logPrior(symbol);
+  // How often the character comes in traffic counts at its own odds against the audio's.
+  c.score += trie_.logPrior(symbol);
   addSymbol(c, symbol, h.charStart, h.charEnd);
   if (!wordOnly) {
     Hypothesis character = c;

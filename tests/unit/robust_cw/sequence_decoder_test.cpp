@@ -95,7 +95,7 @@ TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
   const struct {
     double markEvidence;
     const char* text;
-  } cases[] = {{0, "D "}, {0.5, "D "}, {5, "TE "}};
+  } cases[] = {{0, "D "}, {0.5, "D "}, {8, "TE "}};
   for (const auto& c : cases) {
     const MorseTrie trie;
     SequenceDecoder decoder(trie);
@@ -124,7 +124,7 @@ TEST(SequenceDecoder, ReadsAJitteredGapByHowFarTheGapsSpread) {
   const struct {
     double gapSpread;
     const char* text;
-  } cases[] = {{ElementLengths::kWidestGapSpread, "J "}, {0.2, "AM "}};
+  } cases[] = {{ElementLengths::kWidestGapSpread, "J "}, {0.15, "AM "}};
   for (const auto& c : cases) {
     const MorseTrie trie;
     SequenceDecoder decoder(trie);
