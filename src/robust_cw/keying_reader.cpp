@@ -209,12 +209,12 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   // matched sum and judged by that sum alone: the key state the segmenter reports now
   // belongs to frames a good part of a dot back, and steps taken across a mark's edge with it
   // would mix noise into the mark's mean and the mark into the noise's.
-  const int newer = std::max(0, (sumLength_ - kStepFrames) / 2);
-  const std::complex<float> after = history_[(historyPos_ + n - newer) % n];
-  const std::complex<float> before = history_[(historyPos_ + n - newer - kStepFrames) % n];
-  const std::complex<double> step(after.real() * before.real() + after.imag() * before.imag(),
-                                  after.imag() * before.real() - after.real() * before.imag());
   if (std::abs(llr) >= kSureOfKey) {
+    const int newer = std::max(0, (sumLength_ - kStepFrames) / 2);
+    const std::complex<float> after = history_[(historyPos_ + n - newer) % n];
+    const std::complex<float> before = history_[(historyPos_ + n - newer - kStepFrames) % n];
+    const std::complex<double> step(after.real() * before.real() + after.imag() * before.imag(),
+                                    after.imag() * before.real() - after.real() * before.imag());
     const bool down = llr > 0;
     std::complex<double>& mean = down ? stepDown_ : stepUp_;
     mean += kStepFollow * (step - mean);
@@ -269,13 +269,6 @@ bool KeyingReader::trySeed(int marksNeeded) {
   const auto middle = seedEvidence_.begin() + seedEvidence_.size() / 2;
   std::nth_element(seedEvidence_.begin(), middle, seedEvidence_.end());
   const double least = kLeastShareOfTypical * *middle;
-  signalStart_ = std::numeric_limits<std::int64_t>::min();
-  for (const KeyRun& r : firstRuns_) {
-    if (r.mark && r.evidence >= kLeastEvidenceToLearn && density(r) >= kTextStartShare * *middle) {
-      signalStart_ = r.start;
-      break;
-    }
-  }
   seedDurations_.clear();
   int marks = 0;
   for (const KeyRun& r : firstRuns_) {
@@ -291,6 +284,13 @@ bool KeyingReader::trySeed(int marksNeeded) {
   if (!seedDurations_.empty() && !seedDurations_.back().mark) seedDurations_.pop_back();
   if (marks < marksNeeded || !timing_.seed(seedDurations_)) return false;
   seedMisfit_ = timing_.misfit(seedDurations_);
+  signalStart_ = std::numeric_limits<std::int64_t>::min();
+  for (const KeyRun& r : firstRuns_) {
+    if (r.mark && r.evidence >= kLeastEvidenceToLearn && density(r) >= kTextStartShare * *middle) {
+      signalStart_ = r.start;
+      break;
+    }
+  }
   seeded_ = true;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "robust_cw/key_segmenter.h"
@@ -34,7 +35,8 @@ class KeyingReader {
   bool seedNow();
   // How badly the durations of the last seed fit the timing learnt from them.
   double seedMisfit() const { return seedMisfit_; }
-  // Where the signal of the last seed starts: its first mark about as sure as the typical one.
+  // Where the signal of the last seed starts: its first mark with a fair share of the typical
+  // mark's evidence per frame.
   std::int64_t signalStart() const { return signalStart_; }
   // Until the next reset, the runs that end by this frame are not read: blips of noise before
   // the signal would come out as characters.
@@ -91,8 +93,8 @@ class KeyingReader {
   std::vector<double> seedEvidence_;
   bool seeded_ = false;
   double seedMisfit_ = 0;
-  std::int64_t signalStart_ = 0;
-  std::int64_t readFrom_ = 0;
+  std::int64_t signalStart_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t readFrom_ = std::numeric_limits<std::int64_t>::min();
   bool wordEnded_ = false;
   double markEvidence_ = 0;  // evidence per frame of recent marks, over the SNR
   double wordGapScale_ = 1;

@@ -5,7 +5,7 @@
 #include "ui/tool_window.h"
 #include "windows/cw_help.h"
 #include "windows/notes_window.h"
-#include "windows/spec_help.h"
+#include "windows/spectrum_help.h"
 
 namespace sv::ui {
 

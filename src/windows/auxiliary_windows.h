@@ -8,7 +8,7 @@
 #include "core/ports.h"
 #include "windows/cw_help.h"
 #include "windows/notes_window.h"
-#include "windows/spec_help.h"
+#include "windows/spectrum_help.h"
 
 namespace sv {
 

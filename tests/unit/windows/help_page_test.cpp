@@ -5,7 +5,7 @@
 #include <set>
 
 #include "adapters/fake_dialogs.h"
-#include "windows/spec_help.h"
+#include "windows/spectrum_help.h"
 
 namespace sv {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/spec_help.h"
+#include "windows/spectrum_help.h"
 
 #include <filesystem>
 
