@@ -60,7 +60,8 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
       history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1),
       rawHistory_(history_.size()),
       powers_(2 * history_.size()),
-      longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))) {
+      longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))),
+      carrier_(framesPerSecond, static_cast<int>(history_.size())) {
   firstRuns_.reserve(kFirstRuns);
   seedDurations_.reserve(kFirstRuns);
   seedEvidence_.reserve(kFirstRuns);
@@ -73,6 +74,7 @@ void KeyingReader::reset(bool keepTiming, bool keepLevels) {
     markEvidence_ = 0;
   }
   segmenter_.reset();
+  carrier_.reset();
   sequence_.reset();
   if (!keepTiming) timing_.restart();
   std::fill(history_.begin(), history_.end(), std::complex<float>{});
@@ -126,6 +128,7 @@ void KeyingReader::setSumLength(int frames) {
   const double dot = sumLength_ / kSumPerDot;
   segmenter_.setTimes(std::max(2, static_cast<int>(std::lround(0.25 * dot))), sumLength_ / 2.0);
   sinceExactSum_ = 1 << 30;  // the sum is recomputed at the next frame
+  carrier_.setSumLength(sumLength_);
 }
 
 ElementLengths KeyingReader::scaledLengths() const {
@@ -187,7 +190,6 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
                                     raw.imag() - rawHistory_[leaving].imag());
   }
   const double norm = static_cast<double>(sumLength_) * sumLength_;
-  const double power = std::norm(sum_) / norm;
   const double rawPower = std::norm(rawSum_) / norm;
 
   levels_.push(rawPower, segmenter_.keyDown());
@@ -201,7 +203,13 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
     levels_.pushQuiet(powers_[(frame - quietLag) % ring]);
   }
-  const double llr = levels_.logLikelihoodRatio(power);
+  // The carrier's phase is followed with the key state judged by power alone: a phase gone
+  // astray must not make the marks that would bring it back look like noise.
+  const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
+  const double llr = levels_.logLikelihoodRatio(matched, carrier_.prior());
+  const double plain = levels_.logLikelihoodRatio(matched);
+  carrier_.follow(matched, 1 / (1 + std::exp(-std::clamp(plain, -30.0, 30.0))),
+                  std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel
   // filter correlates from frame to frame and which would pull the estimate towards zero.
   // A step over several frames measures a small offset more precisely than one from frame to

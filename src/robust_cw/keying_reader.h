@@ -1,8 +1,9 @@
 // The decoder behind the tone filter: from baseband frames of the keyed tone to characters.
-// A coherent moving sum over about a dot's length is the matched filter; its power, weighed
-// against the tracked noise and mark levels, gives each frame's log-likelihood ratio of key
-// down; the segmenter cuts key runs from those, the timing model learns the element lengths
-// from them, and the sequence decoder reads the characters.
+// A coherent moving sum over about a dot's length is the matched filter; weighed against the
+// tracked noise and mark levels, and against the carrier's phase where the marks before it
+// tell it, it gives each frame's log-likelihood ratio of key down; the segmenter cuts key runs from
+// those, the timing model learns the element lengths from them, and the sequence decoder reads the
+// characters.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "robust_cw/carrier_phase.h"
 #include "robust_cw/key_segmenter.h"
 #include "robust_cw/level_tracker.h"
 #include "robust_cw/morse_trie.h"
@@ -79,6 +81,7 @@ class KeyingReader {
   int sumLength_ = 1;
   std::complex<double> sum_{}, rawSum_{};
   int longestCrash_;
+  CarrierPhase carrier_;
   int blanked_ = 0;  // frames blanked in a row
   std::complex<float> lastClean_{};
   std::complex<double> stepDown_{}, stepUp_{};

@@ -92,7 +92,6 @@ void LevelTracker::reset() {
   quietWeight_ = 0;
   noise_ = 0;
   mark_ = 0;
-  offset_ = 0;
   duty_ = 0;
   leastSnr_ = kLeastSnr;
   frames_ = 0;
@@ -122,24 +121,16 @@ void LevelTracker::push(double power, bool keyDown) {
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
   // likelihoods within what doubles resolve.
   noise_ = std::max(noise_, 1e-4 * mark_);
-  updateOffset();
 }
 
-double LevelTracker::plainRatio(double power) const {
-  const double x = 2 * std::sqrt(mark_ * power) / noise_;
-  return -mark_ / noise_ + LogBesselI0(x) + kKeyDownPrior;
-}
-
-void LevelTracker::updateOffset() {
-  // Well above the noise the likelihoods alone would put the edge of a mark near the noise
-  // floor, where the matched filter's output has only begun to rise: a mark would grow by the
-  // filter's length. Half the mark amplitude keeps the durations, so the edge is never lower.
-  offset_ = noise_ > 0 && mark_ > 0 ? std::max(0.0, plainRatio(mark_ / 4)) : 0;
-}
-
-double LevelTracker::logLikelihoodRatio(double power) const {
+double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
+                                        std::complex<double> prior) const {
   if (!ready() || snr() < leastSnr_) return -10;
-  return plainRatio(power) - offset_;
+  // A tone of unknown phase weighs I0(2A|s|/N); with the phase known to have the von Mises
+  // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
+  // over I0 of the prior's concentration.
+  const double x = std::abs(2 * std::sqrt(mark_) * sum / noise_ + prior);
+  return -mark_ / noise_ + LogBesselI0(x) - LogBesselI0(std::abs(prior)) + kKeyDownPrior;
 }
 
 }  // namespace sv::robust

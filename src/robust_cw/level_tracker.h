@@ -4,6 +4,7 @@
 // key-down frames' share of the last second. Neither assumes any input level.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 namespace sv::robust {
@@ -39,8 +40,10 @@ class LevelTracker {
   double noise() const { return noise_; }
   // Signal power of a key-down frame, the noise taken off.
   double mark() const { return mark_; }
-  // Log-likelihood ratio of key down against key up for a frame of this power.
-  double logLikelihoodRatio(double power) const;
+  // Log-likelihood ratio of key down against key up for a matched sum (its power is that of a
+  // frame) whose phase is known as far as `prior` tells: a phasor pointing at the expected
+  // phase, as long as its concentration; 0 when the phase is unknown.
+  double logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior = {}) const;
   // Enough frames seen for the percentiles to mean something: until then every frame is
   // taken for key up.
   bool ready() const { return frames_ >= warmUpFrames_ && noise_ > 0; }
@@ -48,15 +51,11 @@ class LevelTracker {
   double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
 
  private:
-  double plainRatio(double power) const;
-  void updateOffset();
-
   int warmUpFrames_;
   DecayingHistogram slow_, fast_, quiet_;
   double quietWeight_ = 0;  // how far quiet_ has filled: what it would be of a constant 1
   double noise_ = 0;
   double mark_ = 0;
-  double offset_ = 0;
   double duty_ = 0;      // share of key-down frames over the last second
   double leastSnr_ = 0;  // below this mark-to-noise ratio the frames are taken for noise
   double dutyStep_;

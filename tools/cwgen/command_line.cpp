@@ -89,6 +89,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       optionsEnded = true;
     } else if (arg == "--help") {
       line.help = true;
+    } else if (arg == "--keyed-oscillator") {
+      line.options.keyedOscillator = true;
     } else if (i + 1 == args.size()) {
       line.error = "option " + arg + " needs a value";
     } else {
@@ -129,6 +131,7 @@ std::string UsageText(const std::string& program) {
         << "  --rise MS        rise and fall time of the keying (" << d.riseMs << ")\n"
         << "  --lead MS        silence before the text (" << d.leadInMs << ")\n"
         << "  --tail MS        silence after the text (" << d.tailMs << ")\n"
+        << "  --keyed-oscillator  every mark starts at a random phase\n"
         << "  --drift HZ       pitch drift in Hz per minute (" << d.driftHzPerMinute << ")\n"
         << "  --qrm-offset HZ  a second station this far from the pitch, 0 = none ("
         << d.qrmOffsetHz << ")\n"

@@ -13,6 +13,7 @@ namespace {
 // The noise has its own random stream, so switching jitter on does not change the noise.
 constexpr std::uint64_t kNoiseStream = 0x6E6F697365ULL;
 constexpr std::uint64_t kCrashStream = 0x6372617368ULL;
+constexpr std::uint64_t kPhaseStream = 0x7068617365ULL;
 
 constexpr double kFullScale = 32767;
 
@@ -44,9 +45,9 @@ void AddKeyDown(std::vector<float>& envelope, const KeyEvent& mark, double riseM
 
 // Turns the key envelope into the keyed tone (full level = 1), fading included. The
 // oscillator runs on through the key-up gaps, like a transmitter's carrier, so every mark
-// starts at the phase it would have had. A rotating phasor replaces a sine call per sample;
-// it is set exactly at the start of each mark and every 1024 samples, so rounding errors
-// cannot build up.
+// starts at the phase it would have had; a keyed oscillator starts each at a random one.
+// A rotating phasor replaces a sine call per sample; it is set exactly at the start of each
+// mark and every 1024 samples, so rounding errors cannot build up.
 void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
   // With drift the phase is f0 t + k t^2 / 2 cycles (k in Hz per second); the step is set
   // afresh at every exact phase, so within 1024 samples the frequency is taken as constant.
@@ -61,14 +62,17 @@ void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
   const double fadeNepers = -options.fadeDepthDb / 2 * std::log(10.0) / 20;
   double re = 1, im = 0;
   bool inMark = false;
+  GaussianSource jumps(options.seed ^ kPhaseStream);
+  double markCycles = 0;  // how far a keyed oscillator's mark is off the running phase
   for (std::size_t i = 0; i < envelopeToTone.size(); ++i) {
     const double gain = std::min(envelopeToTone[i], 1.0f);
     if (gain <= 0) {
       inMark = false;
       continue;
     }
+    if (!inMark && options.keyedOscillator) markCycles = jumps.Next();
     if (!inMark || i % 1024 == 0) {
-      double cycles = cyclesAt(static_cast<double>(i));
+      double cycles = cyclesAt(static_cast<double>(i)) + markCycles;
       cycles -= std::floor(cycles);
       re = std::cos(2 * std::numbers::pi * cycles);
       im = std::sin(2 * std::numbers::pi * cycles);

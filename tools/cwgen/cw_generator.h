@@ -32,6 +32,9 @@ struct Options {
   // ideal key time, so the half-amplitude points keep the ideal element lengths. An element
   // shorter than riseMs is shaped over its own length.
   double riseMs = 5;
+  // The oscillator is keyed with the tone, as in some older transmitters, instead of running
+  // on through the gaps: every mark starts at a random phase.
+  bool keyedOscillator = false;
   // Slow drift of the pitch: it moves this many Hz per minute from pitchHz at the start.
   double driftHzPerMinute = 0;
   // A second station keying its own text (qrmText over and over, from the start of the clip)

@@ -10,11 +10,17 @@ namespace cwgen {
 namespace {
 
 TEST(ParseCommandLine, ReadsOptionsAndJoinsTheText) {
-  const CommandLine line = ParseCommandLine(
-      {"--wpm",       "25",         "--farnsworth", "15",     "--pitch",  "600.5", "--rate", "8000",
-       "--level",     "-20",        "--snr",        "3",      "--jitter", "0.05",  "--fade", "10",
-       "--fade-rate", "0.3",        "--rise",       "4",      "--lead",   "100",   "--tail", "200",
-       "--seed",      "4000000000", "--out",        "cq.wav", "cq",       "de",    "<BT>"});
+  const CommandLine line = ParseCommandLine({"--wpm",    "25",          "--farnsworth",
+                                             "15",       "--pitch",     "600.5",
+                                             "--rate",   "8000",        "--level",
+                                             "-20",      "--snr",       "3",
+                                             "--jitter", "0.05",        "--fade",
+                                             "10",       "--fade-rate", "0.3",
+                                             "--rise",   "4",           "--lead",
+                                             "100",      "--tail",      "200",
+                                             "--seed",   "4000000000",  "--keyed-oscillator",
+                                             "--out",    "cq.wav",      "cq",
+                                             "de",       "<BT>"});
   ASSERT_EQ(line.error, "");
   EXPECT_FALSE(line.help);
   EXPECT_EQ(line.outPath, "cq.wav");
@@ -33,6 +39,7 @@ TEST(ParseCommandLine, ReadsOptionsAndJoinsTheText) {
   EXPECT_EQ(o.leadInMs, 100);
   EXPECT_EQ(o.tailMs, 200);
   EXPECT_EQ(o.seed, 4000000000u);
+  EXPECT_TRUE(o.keyedOscillator);
 }
 
 TEST(ParseCommandLine, TakesTextThatLooksLikeOptionsAfterADoubleDash) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <numbers>
 
 #include "signal_measurements.h"
 
@@ -289,6 +291,39 @@ TEST(Generate, DriftsThePitchByTheGivenRate) {
                                     SampleAt(dash.endMs - 10, 48000), 48000);
     EXPECT_NEAR(hz, 600 - 5 * middleS, 0.05) << "dash at " << middleS << " s";
   }
+}
+
+// The tone's phase in the middle of each mark, against a clock that started with the clip.
+std::vector<double> MarkPhases(const Options& options, const std::string& text) {
+  const KeyingPlan plan = PlanKeying(text, options);
+  const auto clip = Generate(text, options);
+  std::vector<double> phases;
+  for (const KeyEvent& mark : plan.events) {
+    std::complex<double> sum;
+    for (std::size_t n = SampleAt(mark.startMs + 5, 48000); n < SampleAt(mark.endMs - 5, 48000);
+         ++n) {
+      sum += static_cast<double>(clip[n]) *
+             std::polar(1.0, -2 * std::numbers::pi * options.pitchHz * n / 48000.0);
+    }
+    phases.push_back(std::arg(sum));
+  }
+  return phases;
+}
+
+TEST(Generate, StartsEachMarkAtARandomPhaseOnlyWithAKeyedOscillator) {
+  Options options;
+  options.wpm = 10;
+  options.pitchHz = 610.3;
+  const auto steady = MarkPhases(options, "TEST ME");
+  for (const double phase : steady)
+    EXPECT_NEAR(std::remainder(phase - steady[0], 2 * std::numbers::pi), 0, 0.01);
+  options.keyedOscillator = true;
+  const auto keyed = MarkPhases(options, "TEST ME");
+  double widest = 0;
+  for (const double phase : keyed) {
+    widest = std::max(widest, std::abs(std::remainder(phase - keyed[0], 2 * std::numbers::pi)));
+  }
+  EXPECT_GT(widest, 1.0);
 }
 
 TEST(Generate, AddsASecondStationAtItsOffsetLevelAndSpeed) {

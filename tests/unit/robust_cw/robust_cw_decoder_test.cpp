@@ -188,6 +188,9 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
       {"fading", [](cwgen::Options& o) { o.snrDb = 13, o.fadeDepthDb = 10, o.fadeRateHz = 0.3; },
        1},
       {"crashes", [](cwgen::Options& o) { o.crashesPerSecond = 3; }, 1},
+      // Every mark at a new phase: read by power alone, as well as at a steady phase.
+      {"keyed oscillator at +3 dB",
+       [](cwgen::Options& o) { o.snrDb = 3, o.keyedOscillator = true; }, 0},
   };
   for (const auto& c : cases) {
     cwgen::Options options = Noisy(10, 25, 650, 16000, 3);
@@ -198,6 +201,23 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
       EXPECT_EQ(text, kText + " ") << c.what;
     }
   }
+}
+
+TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
+  // A transmitter's oscillator runs on between the marks, so the phase of the last marks
+  // tells that of the next, and only the noise in that phase is left to judge it against.
+  // The same clips keyed from an oscillator that starts each mark afresh are read by power
+  // alone.
+  const std::string text = "UR RST 559 559 NAME HANS HANS QTH MUNICH MUNICH HW? DL1ABC DE G4XYZ K";
+  std::size_t steady = 0, keyed = 0;
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
+    steady += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
+    options.keyedOscillator = true;
+    keyed += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
+  }
+  // About 27 % of the characters against 40 %.
+  EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
 }
 
 TEST(RobustCwDecoder, ReadsNothingFromTheNoiseBeforeTheSignal) {

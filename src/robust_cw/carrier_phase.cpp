@@ -1,0 +1,82 @@
+#include "robust_cw/carrier_phase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sv::robust {
+namespace {
+
+// The loop's noise bandwidth: wide enough to follow what the frequency tracking leaves and a
+// drift of tens of hertz a minute, narrow enough to average the phase over several marks.
+constexpr double kLoopHz = 3;
+constexpr double kDamping = 0.707;
+// A sum this likely to hold a mark measures how well the predicted phase fits.
+constexpr double kSureMark = 0.9;
+// How fast the fit follows, per such sum: over about a second of marks.
+constexpr double kLockFollow = 0.003;
+// The fit is trusted no further than this mean cosine, a concentration of about 25: the
+// phase walks a little between the sums that measure it.
+constexpr double kBestFit = 0.98;
+
+// The concentration of a von Mises distribution whose mean cosine is r (Best and Fisher's
+// approximation).
+double ConcentrationOf(double r) {
+  if (r < 0.53) return 2 * r + r * r * r + 5 * std::pow(r, 5) / 6;
+  if (r < 0.85) return -0.4 + 1.39 * r + 0.43 / (1 - r);
+  return 1 / (r * r * r - 4 * r * r + 3 * r);
+}
+
+}  // namespace
+
+CarrierPhase::CarrierPhase(double framesPerSecond, int longestSum)
+    : phases_(static_cast<std::size_t>(longestSum) + 1) {
+  const double naturalRad = 2 * kLoopHz / (kDamping + 1 / (4 * kDamping)) / framesPerSecond;
+  phaseGain_ = 2 * kDamping * naturalRad;
+  stepGain_ = naturalRad * naturalRad;
+}
+
+void CarrierPhase::reset() {
+  std::fill(phases_.begin(), phases_.end(), 0.0);
+  phase_ = 0;
+  step_ = 0;
+  fit_ = 0;
+  concentration_ = 0;
+}
+
+void CarrierPhase::setSumLength(int frames) {
+  lag_ = std::clamp(frames, 1, static_cast<int>(phases_.size()) - 1);
+}
+
+double CarrierPhase::predicted() const {
+  const std::size_t n = phases_.size();
+  return phases_[(pos_ + n - lag_) % n] + lag_ * step_;
+}
+
+std::complex<double> CarrierPhase::prior() const {
+  return std::polar(concentration_, predicted());
+}
+
+void CarrierPhase::follow(std::complex<double> sum, double markProbability, double amplitude,
+                          double noise) {
+  if (amplitude > 0) {
+    const std::complex<double> aligned = sum * std::polar(1.0, -phase_);
+    const double error = std::clamp(markProbability * aligned.imag() / amplitude, -1.0, 1.0);
+    phase_ += phaseGain_ * error;
+    step_ += stepGain_ * error;
+    if (markProbability > kSureMark) {
+      // How well the phase predicted from the earlier sums fits this one; the sum's own noise
+      // turns its phase too, by about 1 / (4 snr) in mean cosine, which is not the loop's.
+      const double power = std::norm(sum);
+      const double own = std::max(0.5, 1 - noise / (4 * power));
+      const double cosine = (sum * std::polar(1.0, -predicted())).real() / std::sqrt(power) / own;
+      fit_ += kLockFollow * (cosine - fit_);
+      concentration_ = ConcentrationOf(std::clamp(fit_, 0.0, kBestFit));
+    }
+  }
+  phase_ = std::remainder(phase_ + step_, 2 * std::numbers::pi);
+  pos_ = (pos_ + 1) % phases_.size();
+  phases_[pos_] = phase_;
+}
+
+}  // namespace sv::robust
