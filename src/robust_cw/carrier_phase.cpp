@@ -15,9 +15,15 @@ constexpr double kDamping = 0.707;
 constexpr double kSureMark = 0.9;
 // How fast the fit follows, per such sum: over about a second of marks.
 constexpr double kLockFollow = 0.003;
-// The fit is trusted no further than this mean cosine, a concentration of about 25: the
-// phase walks a little between the sums that measure it.
+// The fit is trusted no further than this mean cosine, a concentration of about 25 before the
+// gain below: the phase walks a little between the sums that measure it.
 constexpr double kBestFit = 0.98;
+
+// The frames of one mark share one error of the predicted phase, yet each frame's likelihood
+// averages over that error afresh, as if the frames had one each: the doubt is counted once a
+// frame. A prior twice as concentrated as measured makes up for it, and reads weak signals
+// best (-3 dB: about a point better than the measured one, 1.5 and 3 times no better).
+constexpr double kConcentrationGain = 2;
 
 // The concentration of a von Mises distribution whose mean cosine is r (Best and Fisher's
 // approximation).
@@ -71,7 +77,7 @@ void CarrierPhase::follow(std::complex<double> sum, double markProbability, doub
       const double own = std::max(0.5, 1 - noise / (4 * power));
       const double cosine = (sum * std::polar(1.0, -predicted())).real() / std::sqrt(power) / own;
       fit_ += kLockFollow * (cosine - fit_);
-      concentration_ = ConcentrationOf(std::clamp(fit_, 0.0, kBestFit));
+      concentration_ = kConcentrationGain * ConcentrationOf(std::clamp(fit_, 0.0, kBestFit));
     }
   }
   phase_ = std::remainder(phase_ + step_, 2 * std::numbers::pi);
