@@ -43,8 +43,13 @@ constexpr double kTrackGain = 0.1;
 constexpr double kTrackRangeHz = 60;
 constexpr double kTrackSnr = 8;
 // A first speed estimate is checked against twice that speed, which wins only if its durations
-// fit this many times better.
-constexpr double kFasterMargin = 2;
+// fit this many times better. Each reading is repeated, up to kConfirmPasses times, through a
+// filter matched to the speed it learnt, until the two agree within kAgreeingDots of a dot:
+// then readings that began at the right speed and at half of it are compared as they settle,
+// and the faster one needs only a small lead.
+constexpr double kFasterMargin = 1.2;
+constexpr int kConfirmPasses = 3;
+constexpr double kAgreeingDots = 0.15;
 
 }  // namespace
 
@@ -199,9 +204,9 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
   // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
   // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
   // elements together. So the frames are read again through filters matched to the estimate,
-  // and to twice its speed; each reading learns the timing afresh, and the one whose
-  // durations fit their clusters best stands. Returns where that reading found the signal to
-  // start.
+  // and to twice its speed; each reading learns the timing afresh, until its filter fits what
+  // it learns, and the one whose durations fit their clusters best stands. Returns where that
+  // reading found the signal to start.
   const bool discarding = discarding_;
   discarding_ = true;
   const TimingModel first = reader_->timing();
@@ -209,13 +214,24 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
   double bestMisfit = reader_->seedMisfit();
   std::int64_t start = reader_->signalStart();
   for (const double factor : {1.0, 0.5}) {
-    reader_->timing() = first;
-    reader_->relearn(first.unit() * factor);
-    pushRecentFrames();
-    // The last mark may not have ended yet behind a longer filter: the runs so far decide.
-    if (!reader_->takeSeeded() && !reader_->seedNow()) continue;
+    // A filter matched to one speed learns a speed of its own, somewhat nearer the truth: the
+    // reading is repeated at what it learnt until the two agree.
+    double dot = first.unit() * factor;
+    bool seeded = false;
+    for (int pass = 0; pass < kConfirmPasses; ++pass) {
+      reader_->timing() = first;
+      reader_->relearn(dot);
+      pushRecentFrames();
+      // The last mark may not have ended yet behind a longer filter: the runs so far decide.
+      seeded = reader_->takeSeeded() || reader_->seedNow();
+      if (!seeded) break;
+      const double learnt = reader_->timing().unit();
+      if (std::abs(learnt - dot) < kAgreeingDots * dot) break;
+      dot = learnt;
+    }
+    if (!seeded) continue;
     // A faster reading of the same frames fits short blips of noise as well: it has to fit
-    // clearly better to win.
+    // better to win.
     if (reader_->seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
       bestMisfit = reader_->seedMisfit();
       best = reader_->timing();

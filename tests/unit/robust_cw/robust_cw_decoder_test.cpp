@@ -173,6 +173,29 @@ std::size_t CharacterErrors(const std::string& wantText, const std::string& gotT
   return row[got.size()];
 }
 
+TEST(RobustCwDecoder, SettlesOnTheSpeedThatItsOwnFilterConfirms) {
+  // Weak signals whose first marks, through the filter matched to a first guess, seed the
+  // speed far off: slow ones at a fast speed, fast ones at a slow one. Read again through a
+  // filter matched to what it learnt, each reading moves towards the true speed.
+  const std::string text = "CQ CQ DE G4XYZ G4XYZ K DL1ABC DE G4XYZ UR RST 599 5NN NAME JOHN";
+  const struct {
+    double wpm, snrDb, pitchHz;
+    int rate;
+    std::uint32_t seed;
+    std::size_t mostErrors;
+  } cases[] = {{12, -3, 650, 8000, 9, 2}, {12, -3, 800, 12000, 16, 2}, {45, 0, 800, 12000, 10, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.wpm)) + " WPM, seed " + std::to_string(c.seed));
+    cwgen::Options options = Noisy(c.snrDb, c.wpm, c.pitchHz, c.rate, c.seed);
+    Recorder recorder;
+    RobustCwDecoder decoder(options.sampleRate, recorder);
+    Decode(decoder, Clip(text, options), options.sampleRate);
+    ASSERT_FALSE(recorder.speeds.empty());
+    EXPECT_NEAR(recorder.speeds.front(), c.wpm, 0.15 * c.wpm);
+    EXPECT_LE(CharacterErrors(text, recorder.text), c.mostErrors) << recorder.text;
+  }
+}
+
 TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
   const struct {
     const char* what;
