@@ -70,10 +70,10 @@ void CarrierPhase::follow(std::complex<double> sum, double markProbability, doub
     const double error = std::clamp(markProbability * aligned.imag() / amplitude, -1.0, 1.0);
     phase_ += phaseGain_ * error;
     step_ += stepGain_ * error;
-    if (markProbability > kSureMark) {
+    const double power = std::norm(sum);
+    if (markProbability > kSureMark && power > 0) {
       // How well the phase predicted from the earlier sums fits this one; the sum's own noise
       // turns its phase too, by about 1 / (4 snr) in mean cosine, which is not the loop's.
-      const double power = std::norm(sum);
       const double own = std::max(0.5, 1 - noise / (4 * power));
       const double cosine = (sum * std::polar(1.0, -predicted())).real() / std::sqrt(power) / own;
       fit_ += kLockFollow * (cosine - fit_);

@@ -52,6 +52,14 @@ TEST(CarrierPhase, KnowsNothingBeforeAnyMark) {
   EXPECT_EQ(std::abs(carrier.prior()), 0.0);
 }
 
+TEST(CarrierPhase, StaysFiniteWhenASureMarkSumsToNothing) {
+  // Digital silence taken for a mark, as a caller's levels might at the very start.
+  CarrierPhase carrier(kFramesPerSecond, 60);
+  for (int i = 0; i < 100; ++i) carrier.follow({}, 1.0, 1.0, 0.2);
+  EXPECT_TRUE(std::isfinite(std::abs(carrier.prior())));
+  EXPECT_TRUE(std::isfinite(std::arg(carrier.prior())));
+}
+
 TEST(CarrierPhase, FollowsTheToneOfAFreeRunningOscillatorFromMarkToMark) {
   // Offsets within the loop's reach; the frequency tracking brings a tone that far.
   for (const double offsetHz : {0.0, 1.5, -2.5}) {
