@@ -30,6 +30,11 @@ constexpr int kRestartDurations = 16;
 constexpr int kRecheckMarks = 24;
 constexpr double kRecheckChange = 0.25;
 constexpr double kRecheckMargin = 0.2;
+// A word gap is taken no longer than this many gaps between characters (seven units against
+// three): a longer one, seeded from a pause, would leave the word gaps nearer the gap between
+// characters, which they would then only stretch, and no pause would end a word. Longer
+// pauses still end words.
+constexpr double kLongestWordGap = 3;
 // The spread of durations around their lengths assumed by cost(), in log length.
 constexpr double kCostSpread = 0.3;
 
@@ -337,7 +342,7 @@ void TimingModel::keepOrder() {
   l.dash = std::clamp(l.dash, 2.0 * l.dot, 4.5 * l.dot);
   l.elementGap = std::clamp(l.elementGap, 0.5 * l.dot, 1.6 * l.dot);
   l.characterGap = std::max(l.characterGap, 2.0 * l.elementGap);
-  l.wordGap = std::max(l.wordGap, 1.8 * l.characterGap);
+  l.wordGap = std::clamp(l.wordGap, 1.8 * l.characterGap, kLongestWordGap * l.characterGap);
 }
 
 }  // namespace sv::robust

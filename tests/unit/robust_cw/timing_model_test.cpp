@@ -180,6 +180,22 @@ TEST(TimingModel, RelearnsASpeedThatWasWrongFromTheStart) {
   EXPECT_NEAR(model.lengths().characterGap, 3 * 42, 12);
 }
 
+TEST(TimingModel, FindsTheWordGapAfterASeedThatHeardALongPause) {
+  // The first characters hold no word gap but a long pause, which seeds the word gap twenty
+  // units long. Ordinary text must bring it back to seven, or no pause would ever end a word:
+  // its word gaps, nearer the gap between characters than that, would only stretch the latter.
+  std::vector<Duration> first = Keyed("-.-. --.- -.-. --.-", 30);
+  first.push_back({false, 20 * 30});
+  for (const Duration& d : Keyed("-.. . -.-", 30)) first.push_back(d);
+  TimingModel model(500);
+  ASSERT_TRUE(model.seed(first));
+  for (int i = 0; i < 6; ++i) {
+    for (const Duration& d : Keyed("-.-. --.- / -.. . / .--. .- .-. .. ... /", 30)) model.learn(d);
+  }
+  EXPECT_NEAR(model.lengths().characterGap, 3 * 30, 15);
+  EXPECT_NEAR(model.lengths().wordGap, 7 * 30, 40);
+}
+
 TEST(TimingModel, KeepsTheFarnsworthGapsApart) {
   // Characters at 25 WPM (24 frames a dot) with gaps of a 12 WPM overall speed.
   std::vector<Duration> keyed;
