@@ -36,7 +36,7 @@ double ConcentrationOf(double r) {
 }  // namespace
 
 CarrierPhase::CarrierPhase(double framesPerSecond, int longestSum)
-    : phases_(static_cast<std::size_t>(longestSum) + 1) {
+    : framesPerSecond_(framesPerSecond), phases_(static_cast<std::size_t>(longestSum) + 1) {
   const double naturalRad = 2 * kLoopHz / (kDamping + 1 / (4 * kDamping)) / framesPerSecond;
   phaseGain_ = 2 * kDamping * naturalRad;
   stepGain_ = naturalRad * naturalRad;
@@ -57,6 +57,14 @@ void CarrierPhase::setSumLength(int frames) {
 double CarrierPhase::predicted() const {
   const std::size_t n = phases_.size();
   return phases_[(pos_ + n - lag_) % n] + lag_ * step_;
+}
+
+double CarrierPhase::offsetHz() const {
+  return step_ * framesPerSecond_ / (2 * std::numbers::pi);
+}
+
+void CarrierPhase::retune(double hz) {
+  step_ -= 2 * std::numbers::pi * hz / framesPerSecond_;
 }
 
 std::complex<double> CarrierPhase::prior() const {

@@ -26,11 +26,20 @@ class CarrierPhase {
   // The matched sum just weighed, the probability that it holds a mark, its amplitude and
   // the noise power of a sum; moves the phase on by a frame.
   void follow(std::complex<double> sum, double markProbability, double amplitude, double noise);
+  // The loop holds the phase well enough for its frequency to tune by.
+  bool locked() const { return concentration_ >= kLockedConcentration; }
+  // What is left of the tone's offset from the mixer, in hertz, as the loop follows it.
+  double offsetHz() const;
+  // The mixer moved by this many hertz: the loop's frequency moves with it.
+  void retune(double hz);
 
  private:
   double predicted() const;
 
+  static constexpr double kLockedConcentration = 10;
+
   double phaseGain_, stepGain_;
+  double framesPerSecond_;
   std::vector<double> phases_;  // the loop's phase at the last frames, by frame
   std::size_t pos_ = 0;
   int lag_ = 1;

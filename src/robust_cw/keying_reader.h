@@ -61,6 +61,7 @@ class KeyingReader {
   // whose sum is sure the key is down, less that over those it is sure is up; zero until both
   // means have seen enough frames since the last reset.
   std::complex<double> phaseStep() const;
+  CarrierPhase& carrier() { return carrier_; }
   static int stepFrames();
 
  private:

@@ -42,6 +42,9 @@ constexpr int kTrackEvery = 100;
 constexpr double kTrackGain = 0.1;
 constexpr double kTrackRangeHz = 60;
 constexpr double kTrackSnr = 8;
+// Once the carrier's phase is held, each step of the tuning takes this share of what is left
+// of the offset the phase-locked loop follows.
+constexpr double kLoopTrackGain = 0.5;
 // A first speed estimate is checked against twice that speed, which wins only if its durations
 // fit this many times better. Each reading is repeated, up to kConfirmPasses times, through a
 // filter matched to the speed it learnt, until the two agree within kAgreeingDots of a dot:
@@ -244,16 +247,27 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
 }
 
 void RobustCwDecoder::trackFrequency() {
-  // A weak signal's phase steps are mostly noise, which walks the tuning off the tone; a drift
-  // of a few hertz a minute waits for the stronger moments.
-  if (!reader_->timing().ready() || reader_->levels().snr() < kTrackSnr) return;
-  const std::complex<double> step = reader_->phaseStep();
-  if (std::abs(step) <= 0) return;
-  const double offset =
-      std::arg(step) * frameRate_ / (2 * std::numbers::pi * KeyingReader::stepFrames());
-  double hz = tunedHz_ + kTrackGain * offset;
+  if (!reader_->timing().ready()) return;
+  double hz = tunedHz_;
+  CarrierPhase& carrier = reader_->carrier();
+  if (carrier.locked()) {
+    // The loop that holds the carrier's phase knows its frequency best, even far below the
+    // level at which the phase steps below can be trusted: the mixer follows it, and the loop
+    // moves back by as much.
+    hz += kLoopTrackGain * carrier.offsetHz();
+  } else {
+    // A weak signal's phase steps are mostly noise, which walks the tuning off the tone; a
+    // drift of a few hertz a minute waits for the stronger moments.
+    if (reader_->levels().snr() < kTrackSnr) return;
+    const std::complex<double> step = reader_->phaseStep();
+    if (std::abs(step) <= 0) return;
+    const double offset =
+        std::arg(step) * frameRate_ / (2 * std::numbers::pi * KeyingReader::stepFrames());
+    hz += kTrackGain * offset;
+  }
   hz = std::clamp(hz, searchLow() - kTrackRangeHz, searchHigh() + kTrackRangeHz);
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
+  carrier.retune(hz - tunedHz_);
   tunedHz_ = hz;
   mixer_->setFrequency(hz);
   if (std::abs(hz - reportedPitch_) >= 1) {

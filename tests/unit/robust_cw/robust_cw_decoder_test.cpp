@@ -30,6 +30,36 @@ cwgen::Options Noisy(double snrDb, double wpm, double pitchHz, int rate, std::ui
 
 const std::string kText = "CQ CQ DE DL1ABC DL1ABC K";
 
+// The characters of a text, word gaps left out; a prosign such as "<AS>" is one character.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const std::size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
+    const std::size_t length = close == std::string::npos ? 1 : close - i + 1;
+    out.push_back(text.substr(i, length));
+    i += length - 1;
+  }
+  return out;
+}
+
+// Characters inserted, dropped or changed to turn `got` into `want`.
+std::size_t CharacterErrors(const std::string& wantText, const std::string& gotText) {
+  const std::vector<std::string> want = Characters(wantText), got = Characters(gotText);
+  std::vector<std::size_t> row(got.size() + 1);
+  for (std::size_t j = 0; j <= got.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= want.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= got.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (want[i - 1] != got[j - 1])});
+      diagonal = up;
+    }
+  }
+  return row[got.size()];
+}
+
 TEST(RobustCwDecoder, FindsThePitchWithinAFewHertz) {
   const struct {
     double pitchHz;
@@ -58,6 +88,26 @@ TEST(RobustCwDecoder, HoldsTheTuningOfASlowWeakSignal) {
     const auto [low, high] = std::minmax_element(recorder.pitches.begin(), recorder.pitches.end());
     EXPECT_GT(*low, 898) << seed;
     EXPECT_LT(*high, 902) << seed;
+  }
+}
+
+TEST(RobustCwDecoder, FollowsTheDriftOfAWeakSignal) {
+  // Too weak for the phase steps to steer the tuning, strong enough for the carrier's phase to
+  // be held: half a hertz a second must not carry the tone out of the loop's reach.
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "UR RST 559 NAME HANS QTH MUNICH HW? " + kText + " ";
+  for (const std::uint32_t seed : {1u, 2u}) {
+    cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
+    options.driftHzPerMinute = 30;
+    Recorder recorder;
+    RobustCwDecoder decoder(options.sampleRate, recorder);
+    const std::vector<float> samples = Clip(text, options);
+    Decode(decoder, samples, options.sampleRate);
+    ASSERT_FALSE(recorder.pitches.empty()) << seed;
+    const double endHz = 700 + 0.5 * static_cast<double>(samples.size()) / options.sampleRate;
+    EXPECT_NEAR(recorder.pitches.back(), endHz, 2) << seed;
+    EXPECT_LE(CharacterErrors(text, recorder.text), Characters(text).size() / 3)
+        << seed << ": " << recorder.text;
   }
 }
 
@@ -141,36 +191,6 @@ TEST(RobustCwDecoder, ReportsEachCharacterWhereItWasKeyed) {
   }
   EXPECT_NEAR(recorder.pitches.back(), 700, 3);
   EXPECT_NEAR(recorder.speeds.back(), 20, 1);
-}
-
-// The characters of a text, word gaps left out; a prosign such as "<AS>" is one character.
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    const std::size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
-    const std::size_t length = close == std::string::npos ? 1 : close - i + 1;
-    out.push_back(text.substr(i, length));
-    i += length - 1;
-  }
-  return out;
-}
-
-// Characters inserted, dropped or changed to turn `got` into `want`.
-std::size_t CharacterErrors(const std::string& wantText, const std::string& gotText) {
-  const std::vector<std::string> want = Characters(wantText), got = Characters(gotText);
-  std::vector<std::size_t> row(got.size() + 1);
-  for (std::size_t j = 0; j <= got.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= want.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= got.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (want[i - 1] != got[j - 1])});
-      diagonal = up;
-    }
-  }
-  return row[got.size()];
 }
 
 TEST(RobustCwDecoder, SettlesOnTheSpeedThatItsOwnFilterConfirms) {
