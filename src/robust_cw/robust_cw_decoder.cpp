@@ -41,7 +41,7 @@ constexpr std::size_t kHeldSymbols = 256;
 constexpr int kTrackEvery = 100;
 constexpr double kTrackGain = 0.1;
 constexpr double kTrackRangeHz = 60;
-constexpr double kTrackSnr = 8;
+constexpr double kTrackSnr = 4;
 // Once the carrier's phase is held, each step of the tuning takes this share of what is left
 // of the offset the phase-locked loop follows.
 constexpr double kLoopTrackGain = 0.5;
@@ -256,8 +256,9 @@ void RobustCwDecoder::trackFrequency() {
     // moves back by as much.
     hz += kLoopTrackGain * carrier.offsetHz();
   } else {
-    // A weak signal's phase steps are mostly noise, which walks the tuning off the tone; a
-    // drift of a few hertz a minute waits for the stronger moments.
+    // Until then the phase steps bring the tone within the loop's reach. A very weak signal's
+    // are mostly noise, which would walk the tuning off the tone: below a mark four times the
+    // noise in the matched bandwidth they wait for stronger moments.
     if (reader_->levels().snr() < kTrackSnr) return;
     const std::complex<double> step = reader_->phaseStep();
     if (std::abs(step) <= 0) return;

@@ -92,22 +92,28 @@ TEST(RobustCwDecoder, HoldsTheTuningOfASlowWeakSignal) {
 }
 
 TEST(RobustCwDecoder, FollowsTheDriftOfAWeakSignal) {
-  // Too weak for the phase steps to steer the tuning, strong enough for the carrier's phase to
-  // be held: half a hertz a second must not carry the tone out of the loop's reach.
+  // Too weak for the phase steps to steer the tuning for long, strong enough for the carrier's
+  // phase to be held: the steps must bring the tone within the phase-locked loop's reach, and
+  // the loop must then hold it, at half a hertz a second or a whole one. At a whole one the
+  // first half minute is lost before the tone is within reach; only the tuning is checked.
   std::string text;
   for (int i = 0; i < 5; ++i) text += "UR RST 559 NAME HANS QTH MUNICH HW? " + kText + " ";
-  for (const std::uint32_t seed : {1u, 2u}) {
-    cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
-    options.driftHzPerMinute = 30;
-    Recorder recorder;
-    RobustCwDecoder decoder(options.sampleRate, recorder);
-    const std::vector<float> samples = Clip(text, options);
-    Decode(decoder, samples, options.sampleRate);
-    ASSERT_FALSE(recorder.pitches.empty()) << seed;
-    const double endHz = 700 + 0.5 * static_cast<double>(samples.size()) / options.sampleRate;
-    EXPECT_NEAR(recorder.pitches.back(), endHz, 2) << seed;
-    EXPECT_LE(CharacterErrors(text, recorder.text), Characters(text).size() / 3)
-        << seed << ": " << recorder.text;
+  for (const double hzPerMinute : {30.0, 60.0}) {
+    for (const std::uint32_t seed : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(hzPerMinute)) + " Hz a minute, seed " +
+                   std::to_string(seed));
+      cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
+      options.driftHzPerMinute = hzPerMinute;
+      Recorder recorder;
+      RobustCwDecoder decoder(options.sampleRate, recorder);
+      const std::vector<float> samples = Clip(text, options);
+      Decode(decoder, samples, options.sampleRate);
+      ASSERT_FALSE(recorder.pitches.empty());
+      const double seconds = static_cast<double>(samples.size()) / options.sampleRate;
+      EXPECT_NEAR(recorder.pitches.back(), 700 + hzPerMinute * seconds / 60, 2);
+      if (hzPerMinute > 30) continue;
+      EXPECT_LE(CharacterErrors(text, recorder.text), Characters(text).size() / 3) << recorder.text;
+    }
   }
 }
 
