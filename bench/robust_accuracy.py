@@ -19,8 +19,9 @@ bin centres. The robust decoder gets the recording as it is: no gain, no presets
 Error rate. Separators (spaces, the "_" of the word handling) are removed from both texts and a
 prosign counts as one symbol. CER = Levenshtein distance between the whole reference and the
 whole decoded text / reference symbols, summed over the clips of a cell: nothing is allowed
-for warm-up. "first" is the share of clips whose first correctly decoded symbol (in the
-alignment) is one of the first two sent.
+for warm-up. "spaced" is the robust decoder's rate with each gap between words counted as one
+more symbol, so that words run together or split apart count too. "first" is the share of
+clips whose first correctly decoded symbol (in the alignment) is one of the first two sent.
 
 Speed. CPU time (user + system, from getrusage) of one decoder process on a 25 WPM clip of the
 text five times over at 48000 Hz, start-up and file reading included; best of three.
@@ -70,6 +71,15 @@ CONDITIONS = [
     ("drift", 10.0, lambda n, wpm: ["--drift", "30"], None),
 ]
 CALIBRATION_GAINS = list(range(-12, 13, 3))
+
+
+def spaced_symbols(text):
+    """The character stream with one symbol for each gap between words: a decoder that runs
+    words together, or splits them, errs where the operator reading its pane would."""
+    out = []
+    for word in text.split():
+        out += symbols(word) + [" "]
+    return out
 
 
 def levenshtein_with_first(ref, hyp):
@@ -157,6 +167,7 @@ def main():
     bench = Bench(os.path.abspath(options.sonavista), os.path.abspath(options.cwgen), robust,
                   workdir)
     ref = symbols(TEXT)
+    spaced_ref = spaced_symbols(TEXT)
     setup = SETUPS[0]
     started = time.perf_counter()
 
@@ -186,11 +197,14 @@ def main():
                 for decoder, decode in decoders:
                     text, _ = decode()
                     errors, first = levenshtein_with_first(ref, symbols(text))
-                    cell = results.setdefault((decoder, name, wpm), [0, 0, 0, 0])
+                    cell = results.setdefault((decoder, name, wpm), [0, 0, 0, 0, 0, 0])
                     cell[0] += errors
                     cell[1] += len(ref)
                     cell[2] += first is not None and first <= 1
                     cell[3] += 1
+                    if decoder == "robust":
+                        cell[4] += levenshtein_with_first(spaced_ref, spaced_symbols(text))[0]
+                        cell[5] += len(spaced_ref)
                     if options.show:
                         print(f"[{decoder} {name} {wpm} WPM {pitch} Hz {rate} Hz] "
                               f"CER {100 * errors / len(ref):.1f} %\n{text.strip()}\n")
@@ -204,6 +218,10 @@ def main():
                  (wpm is None or w == wpm)]
         return 100 * sum(c[0] for c in cells) / sum(c[1] for c in cells)
 
+    def spaced_cer(name):
+        cells = [v for (d, n, _), v in results.items() if d == "robust" and n == name]
+        return 100 * sum(c[4] for c in cells) / sum(c[5] for c in cells)
+
     def first_ok(decoder, name):
         cells = [v for (d, n, _), v in results.items() if d == decoder and n == name]
         return sum(c[2] for c in cells), sum(c[3] for c in cells)
@@ -215,11 +233,12 @@ def main():
         print(f"Window's decoder gain: clean {gains['clean']:+d} dB, noisy {gains['noisy']:+d} dB "
               f"(+ pitch loss).")
     header = f"{'condition':>10}" + "".join(f"{d:>9}" for d in decoders) + f"{'goal':>7}" + \
-        f"{'first':>8}" + "".join(f"{w:>6}" for w in speeds)
+        f"{'spaced':>8}" + f"{'first':>8}" + "".join(f"{w:>6}" for w in speeds)
     print(header + "   <- robust CER % per WPM")
     for name, _, _, goal in conditions:
         row = f"{name:>10}" + "".join(f"{cer(d, name):9.2f}" for d in decoders)
         row += f"{goal:7.1f}" if goal is not None else f"{'':>7}"
+        row += f"{spaced_cer(name):8.2f}"
         ok, total = first_ok("robust", name)
         row += f"{ok:>5}/{total:<2}" + "".join(f"{cer('robust', name, w):6.1f}" for w in speeds)
         print(row)
