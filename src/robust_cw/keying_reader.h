@@ -1,9 +1,9 @@
 // The decoder behind the tone filter: from baseband frames of the keyed tone to characters.
 // A coherent moving sum over about a dot's length is the matched filter; weighed against the
 // tracked noise and mark levels, and against the carrier's phase where the marks before it
-// tell it, it gives each frame's log-likelihood ratio of key down; the segmenter cuts key runs from
-// those, the timing model learns the element lengths from them, and the sequence decoder reads the
-// characters.
+// tell it, it gives each frame's log-likelihood ratio of key down; the segmenter cuts key
+// runs from those, the timing model learns the element lengths from them, and the sequence
+// decoder reads the characters.
 #pragma once
 
 #include <array>
@@ -61,6 +61,7 @@ class KeyingReader {
   // whose sum is sure the key is down, less that over those it is sure is up; zero until both
   // means have seen enough frames since the last reset.
   std::complex<double> phaseStep() const;
+  // The carrier's phase as the matched sums follow it; the tuning follows it once it holds.
   CarrierPhase& carrier() { return carrier_; }
   static int stepFrames();
 
