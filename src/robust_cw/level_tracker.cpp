@@ -44,6 +44,20 @@ constexpr double kLeastSnr = 2.0;
 // A mark must stand this many times above that before anything is copied.
 constexpr double kAboveNoiseAlone = 2.0;
 
+// The mark level follows a fade from a shorter memory once its level over the last second
+// moves this much in a second (root mean square, in dB), fully from kFadingSwingDb on. A steady
+// signal's moves about 1 dB; the shorter memory's noise would cost it more than the lag saves.
+constexpr double kQuickMemorySeconds = 0.2;
+constexpr double kSteadySwingDb = 2.5;
+constexpr double kFadingSwingDb = 3.5;
+// How fast the swing follows, per update of the levels (about a second).
+constexpr double kSwingFollow = 0.02;
+// The swing is measured only while at least this share of the last second was key down: in a
+// longer pause, as between Farnsworth characters, the key-down frames' share of the memory is
+// mostly noise and the mark level sags without any fade.
+constexpr double kLeastDutyForSwing = 0.2;
+constexpr int kUpdateEvery = 8;  // frames between updates of the levels
+
 }  // namespace
 
 DecayingHistogram::DecayingHistogram(double framesPerSecond, double memorySeconds)
@@ -81,14 +95,22 @@ LevelTracker::LevelTracker(double framesPerSecond)
     : warmUpFrames_(static_cast<int>(0.4 * framesPerSecond)),
       slow_(framesPerSecond, 3.0),
       fast_(framesPerSecond, 0.8),
+      quick_(framesPerSecond, kQuickMemorySeconds),
       quiet_(framesPerSecond, 3.0),
+      steadyDb_(
+          static_cast<std::size_t>(std::max(1.0, std::round(framesPerSecond / kUpdateEvery)))),
       dutyStep_(1 / framesPerSecond),
       quietStep_(1 / (3.0 * framesPerSecond)) {}
 
 void LevelTracker::reset() {
   slow_.reset();
   fast_.reset();
+  quick_.reset();
   quiet_.reset();
+  std::fill(steadyDb_.begin(), steadyDb_.end(), 0.0);
+  steadyDbPos_ = 0;
+  swingUpdates_ = 0;
+  swing_ = 0;
   quietWeight_ = 0;
   noise_ = 0;
   mark_ = 0;
@@ -106,8 +128,9 @@ void LevelTracker::push(double power, bool keyDown) {
   // Percentiles shrug off a static crash, and follow a fade within a second.
   slow_.add(power);
   fast_.add(power);
+  quick_.add(power);
   duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
-  if (++frames_ % 8 != 0) return;
+  if (++frames_ % kUpdateEvery != 0) return;
   // Once the gaps between marks have been heard for a while, the noise is their median power;
   // before, a low percentile of all frames, which the marks among them pull up.
   noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / std::numbers::ln2
@@ -115,12 +138,33 @@ void LevelTracker::push(double power, bool keyDown) {
   // The key-down frames are the loudest `duty` of the last second: the middle of them is the
   // typical mark, neither the ramps at its edges nor the noise peaks on top of it.
   const double duty = std::clamp(duty_, 0.15, 0.6);
-  mark_ = std::max(0.0, fast_.percentile(1 - duty / 2) - noise_);
+  const double steady = std::max(0.0, fast_.percentile(1 - duty / 2) - noise_);
+  followSwing(steady, duty_);
+  // In a fade the last second's marks lag the level by half a second, 6 dB on a steep slope:
+  // the mark level then comes from the last fifth of a second, blended in decibels.
+  const double fading =
+      std::clamp((swingDb() - kSteadySwingDb) / (kFadingSwingDb - kSteadySwingDb), 0.0, 1.0);
+  const double quick = std::max(0.0, quick_.percentile(1 - duty / 2) - noise_);
+  mark_ = fading > 0 && steady > 0 && quick > 0
+              ? std::exp((1 - fading) * std::log(steady) + fading * std::log(quick))
+              : steady;
   // P(power > q * mean) = exp(-q) for noise alone.
   leastSnr_ = std::max(kLeastSnr, kAboveNoiseAlone * (-std::log(duty / 2) - 1));
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
   // likelihoods within what doubles resolve.
   noise_ = std::max(noise_, 1e-4 * mark_);
+}
+
+void LevelTracker::followSwing(double steadyMark, double duty) {
+  if (!(steadyMark > 0) || duty < kLeastDutyForSwing) return;
+  const double db = 10 * std::log10(steadyMark);
+  const double change = db - steadyDb_[steadyDbPos_];
+  steadyDb_[steadyDbPos_] = db;
+  steadyDbPos_ = (steadyDbPos_ + 1) % steadyDb_.size();
+  // The first second has nothing to compare with.
+  if (++swingUpdates_ > static_cast<int>(steadyDb_.size())) {
+    swing_ += kSwingFollow * (change * change - swing_);
+  }
 }
 
 double LevelTracker::logLikelihoodRatio(std::complex<double> sum,

@@ -1,9 +1,11 @@
 // The noise floor and the mark level of the matched filter's output, tracked apart. The noise
 // comes from the median power of the gaps between marks over the last seconds (before enough
 // gaps were heard, from a low percentile of all frames), the mark level from the middle of the
-// key-down frames' share of the last second. Neither assumes any input level.
+// key-down frames' share of the last second, or of the last fifth of a second while the signal
+// fades. Neither assumes any input level.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -49,10 +51,21 @@ class LevelTracker {
   bool ready() const { return frames_ >= warmUpFrames_ && noise_ > 0; }
   // The mark's signal-to-noise ratio in the matched bandwidth.
   double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
+  // How far the mark level over the last second moves in a second, in dB (root mean square):
+  // about 1 for a steady signal, 5 or more in deep fading.
+  double swingDb() const { return std::sqrt(swing_); }
 
  private:
+  void followSwing(double steadyMark, double duty);
+
   int warmUpFrames_;
-  DecayingHistogram slow_, fast_, quiet_;
+  // slow_ gives the noise before the gaps have been heard, fast_ the mark over the last second,
+  // quick_ the mark over the last fifth of a second for a fading signal.
+  DecayingHistogram slow_, fast_, quick_, quiet_;
+  std::vector<double> steadyDb_;  // the last second's marks from fast_, at each update
+  std::size_t steadyDbPos_ = 0;
+  int swingUpdates_ = 0;
+  double swing_ = 0;        // mean square of the change in steadyDb_ over its length
   double quietWeight_ = 0;  // how far quiet_ has filled: what it would be of a constant 1
   double noise_ = 0;
   double mark_ = 0;

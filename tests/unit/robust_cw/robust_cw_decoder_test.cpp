@@ -236,6 +236,9 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
       // Troughs 10 dB down, at +3 dB.
       {"fading", [](cwgen::Options& o) { o.snrDb = 13, o.fadeDepthDb = 10, o.fadeRateHz = 0.3; },
        1},
+      // Troughs 16 dB down, at 0 dB: the mark level has to follow the fade.
+      {"deep fading",
+       [](cwgen::Options& o) { o.snrDb = 16, o.fadeDepthDb = 16, o.fadeRateHz = 0.2; }, 2},
       {"crashes", [](cwgen::Options& o) { o.crashesPerSecond = 3; }, 1},
       // Every mark at a new phase: read by power alone, as well as at a steady phase.
       {"keyed oscillator at +3 dB",
