@@ -69,6 +69,8 @@ CONDITIONS = [
     ("farnsw.", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.6:g}"], 1.0),
     ("crashes", 10.0, lambda n, wpm: ["--crashes", "3", "--crash-level", "30"], None),
     ("drift", 10.0, lambda n, wpm: ["--drift", "30"], None),
+    # Fades of 16 dB whose troughs reach 0 dB: a signal that stays copyable all through.
+    ("fade to 0", 16.0, lambda n, wpm: ["--fade", "16", "--fade-rate", "0.2"], None),
 ]
 CALIBRATION_GAINS = list(range(-12, 13, 3))
 
