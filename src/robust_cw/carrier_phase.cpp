@@ -67,6 +67,16 @@ void CarrierPhase::retune(double hz) {
   step_ -= 2 * std::numbers::pi * hz / framesPerSecond_;
 }
 
+void CarrierPhase::reverse() {
+  step_ = -step_;
+  phase_ = std::remainder(phase_ + step_, 2 * std::numbers::pi);
+  // The last frames of the new direction are the next ones of the old.
+  const std::size_t n = phases_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    phases_[(pos_ + n - k) % n] = phase_ - static_cast<double>(k) * step_;
+  }
+}
+
 std::complex<double> CarrierPhase::prior() const {
   return std::polar(concentration_, predicted());
 }

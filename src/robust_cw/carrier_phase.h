@@ -32,6 +32,9 @@ class CarrierPhase {
   double offsetHz() const;
   // The mixer moved by this many hertz: the loop's frequency moves with it.
   void retune(double hz);
+  // Turns the loop around in time, to follow the sums from here backwards (and, once they have
+  // been followed back, forwards again): the oscillator runs on through the gaps either way.
+  void reverse();
 
  private:
   double predicted() const;

@@ -61,7 +61,8 @@ KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
       rawHistory_(history_.size()),
       powers_(2 * history_.size()),
       longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))),
-      carrier_(framesPerSecond, static_cast<int>(history_.size())) {
+      carrier_(framesPerSecond, static_cast<int>(history_.size())),
+      backward_(carrier_) {
   firstRuns_.reserve(kFirstRuns);
   seedDurations_.reserve(kFirstRuns);
   seedEvidence_.reserve(kFirstRuns);
@@ -104,6 +105,47 @@ std::complex<double> KeyingReader::phaseStep() const {
 void KeyingReader::relearn(double dot) {
   reset(false, true);
   setSumLength(static_cast<int>(std::lround(kSumPerDot * dot)));
+}
+
+void KeyingReader::rewind(std::int64_t first, std::int64_t end,
+                          std::span<const std::complex<float>> ring,
+                          std::span<const Retune> retunes) {
+  backward_ = carrier_;
+  backward_.reverse();
+  const double dot = timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_;
+  const int length = std::clamp(static_cast<int>(std::lround(kSumPerDot * dot)), 1,
+                                static_cast<int>(history_.size()) - 1);
+  backward_.setSumLength(length);
+  const auto size = static_cast<std::int64_t>(ring.size());
+  const auto frameAt = [&ring, size](std::int64_t f) {
+    const std::complex<float> z = ring[static_cast<std::size_t>(f % size)];
+    return std::complex<double>(z.real(), z.imag());
+  };
+  const double amplitude = std::sqrt(levels_.mark());
+  // The matched sums of the frames, newest first, each over the `length` frames up to it.
+  std::complex<double> sum{};
+  for (int i = 0; i < length && end - 1 - i >= first; ++i) sum += frameAt(end - 1 - i);
+  std::size_t nextRetune = retunes.size();
+  for (std::int64_t f = end - 1; f >= first; --f) {
+    // Back past a step of the mixer, the tone stood that much higher in the frames.
+    while (nextRetune > 0 && retunes[nextRetune - 1].frame >= f) {
+      backward_.retune(retunes[--nextRetune].hz);
+    }
+    if (f - length + 1 < first) {
+      backward_.follow({}, 0, amplitude, levels_.noise());  // no whole sum: the phase runs on
+      continue;
+    }
+    const std::complex<double> matched = sum / static_cast<double>(length);
+    const double plain = levels_.logLikelihoodRatio(matched);
+    backward_.follow(matched, 1 / (1 + std::exp(-std::clamp(plain, -30.0, 30.0))), amplitude,
+                     levels_.noise());
+    sum -= frameAt(f);
+    if (f - length >= first) sum += frameAt(f - length);
+  }
+  reset(true, true);
+  carrier_ = backward_;
+  carrier_.reverse();
+  carrier_.setSumLength(sumLength_);
 }
 
 bool KeyingReader::seedNow() {

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "robust_cw/carrier_phase.h"
@@ -32,6 +33,18 @@ class KeyingReader {
 
   // Learns the timing afresh from the next runs, through a filter matched to a dot this long.
   void relearn(double dotFrames);
+  // A step of the mixer, in hertz, made after the frame `frame` had been pushed.
+  struct Retune {
+    std::int64_t frame;
+    double hz;
+  };
+  // Resets as reset(true, true) does, for the frames from `first` to `end` (by frame, modulo
+  // the size of `ring`) to be read again, but with the carrier's loop where it stood at
+  // `first`: it is followed back there from now over those frames, so that the first marks
+  // are judged against the phase that the later ones hold. `retunes` (oldest first) are the
+  // mixer's steps meanwhile, which the frames carry.
+  void rewind(std::int64_t first, std::int64_t end, std::span<const std::complex<float>> ring,
+              std::span<const Retune> retunes);
   // Seeds the timing from the runs read so far, if it is not known yet and they hold enough
   // marks; true when it did.
   bool seedNow();
@@ -84,7 +97,8 @@ class KeyingReader {
   std::complex<double> sum_{}, rawSum_{};
   int longestCrash_;
   CarrierPhase carrier_;
-  int blanked_ = 0;  // frames blanked in a row
+  CarrierPhase backward_;  // the loop followed back by rewind()
+  int blanked_ = 0;        // frames blanked in a row
   std::complex<float> lastClean_{};
   std::complex<double> stepDown_{}, stepUp_{};
   // How far each mean has filled since the reset: what it would be of a constant 1.

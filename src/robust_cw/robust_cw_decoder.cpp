@@ -37,6 +37,15 @@ constexpr double kProbationTakeOverRatio = 2;
 // Symbols held back at most (the probation and the recent past it reads on a lock): more ends
 // the probation.
 constexpr std::size_t kHeldSymbols = 256;
+// The first reading of a weak signal judges its first marks by power alone, since the carrier's
+// phase takes seconds of marks to hold. The text is held back until it holds, then read again
+// with the phase followed back from there, but no longer than the frames kept allow. A signal
+// whose mark stands this far above the noise in the matched bandwidth (16 dB) is read as well
+// by power alone, and shown without the wait.
+constexpr double kLatestRereadSeconds = kFrameSeconds - 2;
+constexpr double kRereadBelowSnr = 40;
+// Steps of the mixer kept for following the phase back: one every kTrackEvery frames.
+constexpr std::size_t kRetunes = 128;
 // Frequency tracking: every this many frames a fraction of the measured offset is corrected.
 constexpr int kTrackEvery = 100;
 constexpr double kTrackGain = 0.1;
@@ -96,6 +105,7 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
   workingRing_.assign(static_cast<std::size_t>(kWorkingSeconds * workingRate_), 0.0f);
   frameRing_.assign(static_cast<std::size_t>(kFrameSeconds * frameRate_), {});
   held_.reserve(kHeldSymbols);
+  retunes_.reserve(kRetunes);
   reset();
 }
 
@@ -122,7 +132,10 @@ void RobustCwDecoder::reset() {
   pendingCount_ = 0;
   strongerCount_ = 0;
   probationEnd_ = 0;
+  rereadPending_ = false;
+  textStart_ = 0;
   held_.clear();
+  retunes_.clear();
   lastWrittenSample_ = 0;
   reportedPitch_ = 0;
   reportedSpeed_ = 0;
@@ -178,17 +191,34 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   reader_->push(z, frame);
   if (reader_->takeSeeded() && !replaying_) {
     // The speed is known now: read the frames since the lock again through a matched filter.
-    replayFrames(confirmSpeed());
+    textStart_ = confirmSpeed();
+    replayFrames(textStart_);
+    if (probationEnd_ > 0 && reader_->levels().snr() < kRereadBelowSnr) {
+      rereadPending_ = true;
+    } else {
+      giveUpReread();
+    }
+  }
+  if (rereadPending_ && !replaying_) {
+    if (reader_->carrier().locked()) {
+      readAgainCoherently();
+    } else if (frame - lockFrame_ >= kLatestRereadSeconds * frameRate_) {
+      giveUpReread();
+    }
   }
   drainEvents();
   if (frame % kTrackEvery == 0) trackFrequency();
 }
 
+std::int64_t RobustCwDecoder::firstRecentFrame() const {
+  const auto size = static_cast<std::int64_t>(frameRing_.size());
+  return std::max(lockFrame_ + settleFrames_, frameCount_ - size);
+}
+
 void RobustCwDecoder::pushRecentFrames() {
   replaying_ = true;
   const auto size = static_cast<std::int64_t>(frameRing_.size());
-  const std::int64_t first = std::max(lockFrame_ + settleFrames_, frameCount_ - size);
-  for (std::int64_t f = first; f < frameCount_; ++f) {
+  for (std::int64_t f = firstRecentFrame(); f < frameCount_; ++f) {
     reader_->push(frameRing_[static_cast<std::size_t>(f % size)], f);
     drainEvents();
   }
@@ -201,6 +231,15 @@ void RobustCwDecoder::replayFrames(std::int64_t readFrom) {
   reader_->reset(true, true);
   reader_->readFrom(readFrom);
   pushRecentFrames();
+}
+
+void RobustCwDecoder::readAgainCoherently() {
+  rereadPending_ = false;
+  reader_->rewind(firstRecentFrame(), frameCount_, frameRing_, retunes_);
+  reader_->readFrom(textStart_);
+  held_.clear();
+  pushRecentFrames();
+  releaseHeld();
 }
 
 std::int64_t RobustCwDecoder::confirmSpeed() {
@@ -269,6 +308,8 @@ void RobustCwDecoder::trackFrequency() {
   hz = std::clamp(hz, searchLow() - kTrackRangeHz, searchHigh() + kTrackRangeHz);
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
   carrier.retune(hz - tunedHz_);
+  if (retunes_.size() == kRetunes) retunes_.erase(retunes_.begin());
+  retunes_.push_back({frameCount_ - 1, hz - tunedHz_});
   tunedHz_ = hz;
   mixer_->setFrequency(hz);
   if (std::abs(hz - reportedPitch_) >= 1) {
@@ -302,8 +343,8 @@ void RobustCwDecoder::drainEvents() {
   for (const DecodedSymbol& s : sequence.decided()) {
     const DecodedSymbol inSamples{s.symbol, sampleOfFrame(static_cast<double>(s.start)),
                                   sampleOfFrame(static_cast<double>(s.end))};
-    if (probationEnd_ > 0 && held_.size() == kHeldSymbols) endProbation();
-    if (probationEnd_ > 0)
+    if (holding() && held_.size() == kHeldSymbols) stopHolding();
+    if (holding())
       held_.push_back(inSamples);
     else
       write(inSamples);
@@ -333,7 +374,9 @@ void RobustCwDecoder::lock(double hz, std::int64_t replayFrom, bool forgetTiming
   channelWide_->reset();
   channelNarrow_->reset();
   reader_->reset(!forgetTiming || reader_->timing().held(), sameTone);
+  rereadPending_ = false;
   held_.clear();  // read again from the last written character on, or the other tone's
+  retunes_.clear();
   // Frames are counted on the working samples, so that a replay keeps their times.
   const std::int64_t oldest =
       std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(workingRing_.size()));
@@ -399,6 +442,7 @@ void RobustCwDecoder::onSpectrum() {
                          : static_cast<int>(kTakeOverSeconds / search_->secondsPerSpectrum());
   if (strongerCount_ >= needed && best.score >= kAcquireScore) {
     strongerCount_ = 0;
+    giveUpReread();  // what this tone's probation let through stays
     const std::int64_t from = (lastWrittenSample_ / workingFactor_);
     lock(best.hz, from, true);
   }
@@ -406,16 +450,37 @@ void RobustCwDecoder::onSpectrum() {
 
 void RobustCwDecoder::endProbation() {
   probationEnd_ = 0;
+  releaseHeld();
+}
+
+void RobustCwDecoder::releaseHeld() {
+  if (holding()) return;
   for (const DecodedSymbol& s : held_) write(s);
   held_.clear();
+}
+
+void RobustCwDecoder::giveUpReread() {
+  rereadPending_ = false;
+  releaseHeld();
+}
+
+void RobustCwDecoder::stopHolding() {
+  probationEnd_ = 0;
+  rereadPending_ = false;
+  releaseHeld();
 }
 
 void RobustCwDecoder::finish() {
   if (!error_.empty()) return;
   // A short transmission can end before it holds the marks the speed waits for: the speed is
   // learnt from those that came, and they are read.
-  if (tunedHz_ > 0 && reader_->seedNow()) replayFrames(confirmSpeed());
-  if (probationEnd_ > 0) endProbation();
+  if (tunedHz_ > 0 && reader_->seedNow()) {
+    textStart_ = confirmSpeed();
+    replayFrames(textStart_);
+  } else if (rereadPending_ && reader_->carrier().locked()) {
+    readAgainCoherently();
+  }
+  stopHolding();
   reader_->finish();
   drainEvents();
 }
@@ -424,7 +489,7 @@ void RobustCwDecoder::tune(double hz) {
   if (!error_.empty()) return;
   hz = std::clamp(hz, options_.lowestHz, options_.highestHz);
   userTuned_ = true;
-  endProbation();
+  stopHolding();
   lock(hz, workingCount_, false);
 }
 
@@ -442,6 +507,7 @@ void RobustCwDecoder::setNarrowFilter(bool on) {
 
 void RobustCwDecoder::restartSpeed() {
   if (!error_.empty()) return;
+  giveUpReread();
   reader_->reset(false);
   reportedSpeed_ = 0;
 }
@@ -454,6 +520,7 @@ void RobustCwDecoder::holdSpeed(bool on) {
 void RobustCwDecoder::setSpeed(double wpm) {
   if (!error_.empty()) return;
   reader_->timing().setWpm(wpm);
+  giveUpReread();
   if (tunedHz_ > 0) {
     // Mid-signal: what is not written out yet is read again at the new speed, as on a takeover.
     lock(tunedHz_, lastWrittenSample_ / workingFactor_, false);

@@ -92,6 +92,16 @@ class RobustCwDecoder {
   void replayFrames(std::int64_t readFrom = std::numeric_limits<std::int64_t>::min());
   std::int64_t confirmSpeed();
   void endProbation();
+  // Held back: on probation, or waiting to be read again.
+  bool holding() const { return probationEnd_ > 0 || rereadPending_; }
+  // Writes the held symbols out, unless they are still held back.
+  void releaseHeld();
+  // The held symbols are not read again: written out, unless still on probation.
+  void giveUpReread();
+  // Holds nothing back any more: the held symbols are written out.
+  void stopHolding();
+  void readAgainCoherently();
+  std::int64_t firstRecentFrame() const;
   void trackFrequency();
   void drainEvents();
   void write(const DecodedSymbol& symbol);
@@ -134,8 +144,13 @@ class RobustCwDecoder {
   double pendingHz_ = 0;
   int pendingCount_ = 0;
   int strongerCount_ = 0;
-  std::int64_t probationEnd_ = 0;    // working sample at which the first lock's probation ends
-  std::vector<DecodedSymbol> held_;  // read during the probation; times in input samples
+  std::int64_t probationEnd_ = 0;  // working sample at which the first lock's probation ends
+  // The first reading of a signal, held back with the probation's, is read once more as soon
+  // as the carrier's phase holds.
+  bool rereadPending_ = false;
+  std::int64_t textStart_ = 0;                 // the frame from which that reading writes runs
+  std::vector<DecodedSymbol> held_;            // read while held back; times in input samples
+  std::vector<KeyingReader::Retune> retunes_;  // the mixer's steps since the lock, oldest first
   std::int64_t lastWrittenSample_ = 0;
   double reportedPitch_ = 0;
   double reportedSpeed_ = 0;

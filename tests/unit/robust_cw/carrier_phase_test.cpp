@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace sv::robust {
 namespace {
@@ -67,6 +68,45 @@ TEST(CarrierPhase, FollowsTheToneOfAFreeRunningOscillatorFromMarkToMark) {
     EXPECT_GT(std::abs(f.prior), 10) << offsetHz << " Hz off";
     EXPECT_NEAR(std::remainder(std::arg(f.prior) - f.truePhase, 2 * std::numbers::pi), 0, 0.3)
         << offsetHz << " Hz off";
+  }
+}
+
+TEST(CarrierPhase, FollowsThePhaseBackToTheFirstMark) {
+  // Ten seconds of dots and dashes followed forwards, then back over the same sums: turned
+  // around once more, the loop must stand where the first sum's phase is, as sure of it as of
+  // the last, and know the frequency.
+  struct Frame {
+    std::complex<double> sum;
+    double markProbability;
+  };
+  for (const double offsetHz : {0.0, 1.5, -2.5}) {
+    std::mt19937 engine(9);
+    std::normal_distribution<double> noise(0, std::sqrt(0.2 / 2));
+    const double radPerFrame = 2 * std::numbers::pi * offsetHz / kFramesPerSecond;
+    std::vector<Frame> frames;
+    while (frames.size() < 10 * kFramesPerSecond) {
+      for (const int units : {1, 3, 3, 1}) {
+        for (int i = 0; i < units * kDotFrames; ++i) {
+          const double phase = 0.7 + radPerFrame * static_cast<double>(frames.size());
+          frames.push_back(
+              {std::polar(1.0, phase) + std::complex(noise(engine), noise(engine)), 0.95});
+        }
+        for (int i = 0; i < kDotFrames; ++i)
+          frames.push_back({{noise(engine), noise(engine)}, 0.05});
+      }
+    }
+    CarrierPhase carrier(kFramesPerSecond, 60);
+    carrier.setSumLength(24);
+    for (const Frame& f : frames) carrier.follow(f.sum, f.markProbability, 1.0, 0.2);
+    carrier.reverse();
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f) {
+      carrier.follow(f->sum, f->markProbability, 1.0, 0.2);
+    }
+    carrier.reverse();
+    EXPECT_GT(std::abs(carrier.prior()), 10) << offsetHz << " Hz off";
+    EXPECT_NEAR(std::remainder(std::arg(carrier.prior()) - 0.7, 2 * std::numbers::pi), 0, 0.3)
+        << offsetHz << " Hz off";
+    EXPECT_NEAR(carrier.offsetHz(), offsetHz, 0.2);
   }
 }
 

@@ -272,6 +272,56 @@ TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
 }
 
+TEST(RobustCwDecoder, ReadsAWeakSignalsFirstCharactersWithItsPhase) {
+  // A weak signal's phase holds only after seconds of marks, by when its first characters have
+  // been read by power alone. They are read again with the phase followed back from there:
+  // 118 characters wrong in these clips, against 143 without.
+  const std::string text = "CQ CQ CQ DE DL1ABC DL1ABC PSE K";
+  std::size_t errors = 0;
+  for (const double wpm : {32.0, 40.0}) {
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+      const cwgen::Options options = Noisy(-3, wpm, 700, 12000, seed);
+      errors += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
+    }
+  }
+  EXPECT_LE(errors, 128u);
+}
+
+TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
+  // A strong signal's text is shown once the probation is over; a weak one's waits for its
+  // phase to hold, but no longer than the frames kept for reading it again allow.
+  class FirstShown : public Recorder {
+   public:
+    const RobustCwDecoder* decoder = nullptr;
+    std::int64_t shownAt = -1;
+    void character(std::string_view t, std::int64_t start, std::int64_t end) override {
+      if (shownAt < 0) shownAt = decoder->samples();
+      Recorder::character(t, start, end);
+    }
+  };
+  const struct {
+    const char* what;
+    double snrDb;
+    bool keyedOscillator;
+    double latestSeconds;  // after the first mark
+  } cases[] = {{"+10 dB", 10, false, 3.5}, {"0 dB, a new phase at every mark", 0, true, 12}};
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += kText + " ";
+  for (const auto& c : cases) {
+    cwgen::Options options = Noisy(c.snrDb, 25, 650, 12000, 4);
+    options.keyedOscillator = c.keyedOscillator;
+    FirstShown recorder;
+    RobustCwDecoder decoder(options.sampleRate, recorder);
+    recorder.decoder = &decoder;
+    Decode(decoder, Clip(text, options), options.sampleRate);
+    const double shown =
+        static_cast<double>(recorder.shownAt) / options.sampleRate - options.leadInMs / 1000;
+    EXPECT_GT(recorder.shownAt, 0) << c.what;
+    EXPECT_LT(shown, c.latestSeconds) << c.what;
+    EXPECT_LE(CharacterErrors(text, recorder.text), 3u) << c.what << ": " << recorder.text;
+  }
+}
+
 TEST(RobustCwDecoder, ReadsNothingFromTheNoiseBeforeTheSignal) {
   // Fast weak signals after a second and a half of noise: the seconds read again once the speed
   // is known start with the noise, whose blips must not come out as characters before the
