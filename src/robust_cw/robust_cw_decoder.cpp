@@ -190,8 +190,9 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   frameRing_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(frameRing_.size()))] = z;
   reader_->push(z, frame);
   if (reader_->takeSeeded() && !replaying_) {
-    // The speed is known now: read the frames since the lock again through a matched filter.
-    textStart_ = confirmSpeed();
+    // The speed is known now: read the frames since the lock again through a matched filter,
+    // from the signal's start on, or after what was written (the speed learnt anew on Sync).
+    textStart_ = std::max(confirmSpeed(), lastWrittenFrame());
     replayFrames(textStart_);
     if (probationEnd_ > 0 && reader_->levels().snr() < kRereadBelowSnr) {
       rereadPending_ = true;
@@ -316,6 +317,16 @@ void RobustCwDecoder::trackFrequency() {
     reportedPitch_ = hz;
     listener_.pitch(hz);
   }
+}
+
+std::int64_t RobustCwDecoder::lastWrittenFrame() const {
+  if (lastWrittenSample_ <= 0) return std::numeric_limits<std::int64_t>::min();
+  // Read through another filter, the same mark may end a little later: half a dot on.
+  const double frameSamples = static_cast<double>(workingFactor_) * channelFactor_;
+  const double margin = reader_->timing().ready() ? 0.5 * reader_->timing().unit() : 0;
+  return static_cast<std::int64_t>(
+      std::ceil((static_cast<double>(lastWrittenSample_) + filterDelaySamples_) / frameSamples +
+                reader_->filterDelay() - 1 + margin));
 }
 
 std::int64_t RobustCwDecoder::sampleOfFrame(double frame) const {

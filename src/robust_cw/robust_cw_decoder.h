@@ -106,6 +106,8 @@ class RobustCwDecoder {
   void drainEvents();
   void write(const DecodedSymbol& symbol);
   std::int64_t sampleOfFrame(double frame) const;
+  // The frame at which the last character written ended; the lowest frame before any.
+  std::int64_t lastWrittenFrame() const;
   double searchLow() const;
   double searchHigh() const;
 

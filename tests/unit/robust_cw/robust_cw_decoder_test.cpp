@@ -322,6 +322,26 @@ TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
   }
 }
 
+TEST(RobustCwDecoder, WritesNothingTwiceWhenTheSpeedIsLearntAgain) {
+  // Sync in the middle of a signal: the speed is learnt again from the next marks, and the
+  // frames since the lock are read again with it, but only from where the text written ends.
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += kText + " ";
+  const cwgen::Options options = Noisy(10, 25, 650, 12000, 4);
+  const std::vector<float> samples = Clip(text, options);
+  Recorder recorder;
+  RobustCwDecoder decoder(options.sampleRate, recorder);
+  const std::size_t sync = 5 * static_cast<std::size_t>(options.sampleRate);
+  decoder.process({samples.data(), sync});
+  decoder.restartSpeed();
+  Decode(decoder, {samples.begin() + static_cast<std::ptrdiff_t>(sync), samples.end()},
+         options.sampleRate);
+  EXPECT_EQ(recorder.text, text);
+  for (std::size_t i = 1; i < recorder.characters.size(); ++i) {
+    EXPECT_GE(recorder.characters[i].start, recorder.characters[i - 1].start) << i;
+  }
+}
+
 TEST(RobustCwDecoder, ReadsNothingFromTheNoiseBeforeTheSignal) {
   // Fast weak signals after a second and a half of noise: the seconds read again once the speed
   // is known start with the noise, whose blips must not come out as characters before the
