@@ -50,6 +50,11 @@ constexpr double kSureOfKey = 1;
 constexpr double kCrashFactor = 4;
 constexpr double kLongestCrashSeconds = 0.024;
 
+// The probability of key down that a log-likelihood ratio gives.
+double MarkProbability(double llr) {
+  return 1 / (1 + std::exp(-std::clamp(llr, -30.0, 30.0)));
+}
+
 }  // namespace
 
 KeyingReader::KeyingReader(double framesPerSecond, const MorseTrie& trie)
@@ -137,8 +142,7 @@ void KeyingReader::rewind(std::int64_t first, std::int64_t end,
     }
     const std::complex<double> matched = sum / static_cast<double>(length);
     const double plain = levels_.logLikelihoodRatio(matched);
-    backward_.follow(matched, 1 / (1 + std::exp(-std::clamp(plain, -30.0, 30.0))), amplitude,
-                     levels_.noise());
+    backward_.follow(matched, MarkProbability(plain), amplitude, levels_.noise());
     sum -= frameAt(f);
     if (f - length >= first) sum += frameAt(f - length);
   }
@@ -250,8 +254,7 @@ void KeyingReader::push(std::complex<float> z, std::int64_t frame) {
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
   const double llr = levels_.logLikelihoodRatio(matched, carrier_.prior());
   const double plain = levels_.logLikelihoodRatio(matched);
-  carrier_.follow(matched, 1 / (1 + std::exp(-std::clamp(plain, -30.0, 30.0))),
-                  std::sqrt(levels_.mark()), levels_.noise());
+  carrier_.follow(matched, MarkProbability(plain), std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel
   // filter correlates from frame to frame and which would pull the estimate towards zero.
   // A step over several frames measures a small offset more precisely than one from frame to
