@@ -116,11 +116,10 @@ void KeyingReader::rewind(std::int64_t first, std::int64_t end,
                           std::span<const std::complex<float>> ring,
                           std::span<const Retune> retunes) {
   backward_ = carrier_;
+  reset(true, true);  // sets the sum length the reading again will use
   backward_.reverse();
-  const double dot = timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_;
-  const int length = std::clamp(static_cast<int>(std::lround(kSumPerDot * dot)), 1,
-                                static_cast<int>(history_.size()) - 1);
-  backward_.setSumLength(length);
+  backward_.setSumLength(sumLength_);
+  const int length = sumLength_;
   const auto size = static_cast<std::int64_t>(ring.size());
   const auto frameAt = [&ring, size](std::int64_t f) {
     const std::complex<float> z = ring[static_cast<std::size_t>(f % size)];
@@ -146,10 +145,8 @@ void KeyingReader::rewind(std::int64_t first, std::int64_t end,
     sum -= frameAt(f);
     if (f - length >= first) sum += frameAt(f - length);
   }
-  reset(true, true);
   carrier_ = backward_;
   carrier_.reverse();
-  carrier_.setSumLength(sumLength_);
 }
 
 bool KeyingReader::seedNow() {

@@ -144,10 +144,11 @@ void LevelTracker::push(double power, bool keyDown) {
   // the mark level then comes from the last fifth of a second, blended in decibels.
   const double fading =
       std::clamp((swingDb() - kSteadySwingDb) / (kFadingSwingDb - kSteadySwingDb), 0.0, 1.0);
-  const double quick = std::max(0.0, quick_.percentile(1 - duty / 2) - noise_);
-  mark_ = fading > 0 && steady > 0 && quick > 0
-              ? std::exp((1 - fading) * std::log(steady) + fading * std::log(quick))
-              : steady;
+  mark_ = steady;
+  if (fading > 0 && steady > 0) {
+    const double quick = std::max(0.0, quick_.percentile(1 - duty / 2) - noise_);
+    if (quick > 0) mark_ = std::exp((1 - fading) * std::log(steady) + fading * std::log(quick));
+  }
   // P(power > q * mean) = exp(-q) for noise alone.
   leastSnr_ = std::max(kLeastSnr, kAboveNoiseAlone * (-std::log(duty / 2) - 1));
   // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the

@@ -190,10 +190,7 @@ void RobustCwDecoder::onFrame(std::complex<float> z) {
   frameRing_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(frameRing_.size()))] = z;
   reader_->push(z, frame);
   if (reader_->takeSeeded() && !replaying_) {
-    // The speed is known now: read the frames since the lock again through a matched filter,
-    // from the signal's start on, or after what was written (the speed learnt anew on Sync).
-    textStart_ = std::max(confirmSpeed(), lastWrittenFrame());
-    replayFrames(textStart_);
+    readWithLearntSpeed();
     if (probationEnd_ > 0 && reader_->levels().snr() < kRereadBelowSnr) {
       rereadPending_ = true;
     } else {
@@ -232,6 +229,14 @@ void RobustCwDecoder::replayFrames(std::int64_t readFrom) {
   reader_->reset(true, true);
   reader_->readFrom(readFrom);
   pushRecentFrames();
+}
+
+void RobustCwDecoder::readWithLearntSpeed() {
+  // The speed is known now: the frames since the lock are read again through a matched
+  // filter, from the signal's start on, or after what was written (the speed learnt anew on
+  // Sync).
+  textStart_ = std::max(confirmSpeed(), lastWrittenFrame());
+  replayFrames(textStart_);
 }
 
 void RobustCwDecoder::readAgainCoherently() {
@@ -477,8 +482,7 @@ void RobustCwDecoder::giveUpReread() {
 
 void RobustCwDecoder::stopHolding() {
   probationEnd_ = 0;
-  rereadPending_ = false;
-  releaseHeld();
+  giveUpReread();
 }
 
 void RobustCwDecoder::finish() {
@@ -486,8 +490,7 @@ void RobustCwDecoder::finish() {
   // A short transmission can end before it holds the marks the speed waits for: the speed is
   // learnt from those that came, and they are read.
   if (tunedHz_ > 0 && reader_->seedNow()) {
-    textStart_ = confirmSpeed();
-    replayFrames(textStart_);
+    readWithLearntSpeed();
   } else if (rereadPending_ && reader_->carrier().locked()) {
     readAgainCoherently();
   }

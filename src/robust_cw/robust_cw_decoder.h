@@ -91,6 +91,7 @@ class RobustCwDecoder {
   void pushRecentFrames();
   void replayFrames(std::int64_t readFrom = std::numeric_limits<std::int64_t>::min());
   std::int64_t confirmSpeed();
+  void readWithLearntSpeed();
   void endProbation();
   // Held back: on probation, or waiting to be read again.
   bool holding() const { return probationEnd_ > 0 || rereadPending_; }
