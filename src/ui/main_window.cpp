@@ -15,37 +15,13 @@
 
 #include "ui/control_views.h"
 #include "ui/desktop_key_sender.h"
+#include "ui/desktop_place.h"
 #include "ui/form_fonts.h"
 #include "ui/save_actions.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
-#include "windows/placement.h"
 
 namespace sv::ui {
-
-namespace {
-// The form's window sizes are outer sizes: a fixed single border and a caption bar.
-constexpr int kBorderPixels = 4;
-constexpr int kCaptionPixels = 23;
-// Where the client area lies from the window's outer corner, by the same border and caption. The
-// window is placed by its client area: the true frame is known only once the window manager has
-// decorated the window, too late for the first placement, and a stored place read back through a
-// frame of another size would creep by the difference at every start.
-const QPoint kClientOffset(kBorderPixels, kBorderPixels + kCaptionPixels);
-
-// The outer corner for the model's place, brought back where too little of the window would show
-// on the desktop (a place stored while a monitor that is now gone was attached).
-QPoint ReachablePlace(const Rect& outer) {
-  Rect place = outer;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect s = screen->availableVirtualGeometry();
-    place = KeepOnScreen(place, {s.x() * kUnitsPerPixel, s.y() * kUnitsPerPixel,
-                                 s.width() * kUnitsPerPixel, s.height() * kUnitsPerPixel});
-  }
-  return {ToPixels(place.x), ToPixels(place.y)};
-}
-
-}  // namespace
 
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
     : central_(new QWidget(this)) {
@@ -218,17 +194,28 @@ void MainWindow::followWindowModel() {
     const QSize outer(ToPixels(w.rect().width), ToPixels(w.rect().height));
     const QSize client(outer.width() - 2 * kBorderPixels,
                        outer.height() - 2 * kBorderPixels - kCaptionPixels);
+    const bool grows = client.width() > width() || client.height() > height();
     setFixedSize(client);
     if (w.rect().x != placedX_ || w.rect().y != placedY_) {
       placedX_ = w.rect().x;
       placedY_ = w.rect().y;
-      setGeometry(QRect(ReachablePlace(w.rect()) + kClientOffset, client));
+      const QRect place(ClientCorner(w.rect()), client);
+      setGeometry(QRect(OnDesktop(*this, place), client));
+    } else if (grows && isVisible()) {
+      keepOnDesktop();  // the setup panel or the decoded text opened below the window
     }
     if (w.visible() && !isVisible()) show();
     if (!w.visible() && isVisible()) hide();
   };
   refresh();
   w.subscribe(refresh);
+  // Where the system put the window at start-up, it may run past the edge of the screen.
+  WhenPlaced(this, [this] { keepOnDesktop(); });
+}
+
+void MainWindow::keepOnDesktop() {
+  const QPoint corner = OnDesktop(*this, geometry());
+  if (corner != geometry().topLeft()) setGeometry(QRect(corner, size()));
 }
 
 void MainWindow::followActivation() {
@@ -277,11 +264,10 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   if (!isVisible()) return;
   // The user or the window manager moved the window: its model follows, as any control's model
   // follows the user.
-  const Rect r = form_->window.rect();
-  const QPoint corner = geometry().topLeft() - kClientOffset;
-  placedX_ = corner.x() * kUnitsPerPixel;
-  placedY_ = corner.y() * kUnitsPerPixel;
-  form_->window.setRect({placedX_, placedY_, r.width, r.height});
+  const Rect place = WithClientCorner(form_->window.rect(), geometry().topLeft());
+  placedX_ = place.x;
+  placedY_ = place.y;
+  form_->window.setRect(place);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,8 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   void buildMenus();
   void bindTimer(Timer& model, QTimer& timer);
   void followWindowModel();
+  // Moves the window onto the work area of its screen where it runs past an edge.
+  void keepOnDesktop();
   void followActivation();
 
   MainForm* form_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "ui/desktop_place.h"
 #include "ui/qt_help_browser.h"
 #include "window_rig.h"
 
@@ -138,12 +139,14 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     file.close();
     menu(QStringLiteral("Notes"));
     QWidget* notes = topLevel("NotesF");
-    QCOMPARE(notes->pos(), QPoint(100, 150));
+    // The place is the outer corner of the window as the form frames it.
+    QCOMPARE(notes->geometry().topLeft(), QPoint(100, 150) + kClientOffset);
     QCOMPARE(in<QPlainTextEdit>("NotesF", "Text1")->font().family(),
              QStringLiteral("DejaVu Sans Mono"));
     QCOMPARE(in<QPlainTextEdit>("NotesF", "Text1")->font().pointSizeF(), 12.0);
 
-    notes->move(200, 120);  // the user moves it
+    // The user moves it.
+    notes->setGeometry(QRect(QPoint(200, 120) + kClientOffset, notes->size()));
     QTest::mouseClick(in<QPushButton>("NotesF", "Command1"), Qt::LeftButton);
     QCOMPARE(notesFile(), QStringLiteral(" 3000 \r\n 1800 \r\nDejaVu Sans Mono\r\n 12 \r\n"));
   }
