@@ -38,8 +38,9 @@ class FileWaveInput : public WaveInput {
   // refuses with kWaveErrorUnspecified, and errorText() of that code gives this sentence.
   const std::string& loadError() const { return loadError_; }
   // Why the recording broke off before its end (the file cannot be decoded further, it holds
-  // less than its header promises, or the resampler failed), naming the file and the time; empty while it plays or played to its end.
-  // What came before the fault is played, then the recording ends as a truncated one would.
+  // less than its header promises, or the resampler failed), naming the file and the time; empty
+  // while it plays or played to its end. What came before the fault is played, then the recording
+  // ends as a truncated one would.
   const std::string& readError() const { return readError_; }
   // Scales every block filled from now on.
   void setGainDb(double gainDb);
