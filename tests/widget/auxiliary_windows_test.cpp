@@ -317,6 +317,29 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     }
     QVERIFY(pictures >= 3);
   }
+
+  // The setup panel's boxes that the user opts into and its Save frame, by the captions the
+  // window shows, are explained on the help page and in the manual page.
+  void theHelpPageAndTheManualNameTheSetupPanelsAdditions() {
+    const QString page = QStringLiteral(SONAVISTA_SOURCE_DIR "/data/help/spechelp.html");
+    specHelp().locations = {"/nonexistent/bin/sonavista", "/nonexistent/local.html",
+                            "/nonexistent/system.html", page.toStdString()};
+    helpMenu(QStringLiteral("Spectrum Help"));
+    const QString shown = browser()->toPlainText();
+    QFile manual(QStringLiteral(SONAVISTA_SOURCE_DIR "/data/man/sonavista.1"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    QString roff = QString::fromUtf8(manual.readAll());
+    for (const char* escape : {"\\(lq", "\\(rq", "\\&"}) roff.remove(QLatin1String(escape));
+    roff.replace(QLatin1String("\\-"), QLatin1String("-"));
+    const MainForm& f = window->logic().form;
+    for (const Captioned* control : std::initializer_list<const Captioned*>{
+             &f.chkLogText, &f.chkPeak, &f.chkRobust, &f.fraSave, &f.cmdSavePicture,
+             &f.cmdSaveSpectrum, &f.cmdSaveText}) {
+      const QString caption = QString::fromStdString(control->caption());
+      QVERIFY2(shown.contains(caption), qPrintable(caption + " is not on the help page"));
+      QVERIFY2(roff.contains(caption), qPrintable(caption + " is not in the manual page"));
+    }
+  }
 };
 
 }  // namespace sv::ui
