@@ -22,6 +22,11 @@ namespace sv {
 // a late one gets fresh sound, never a backlog of more than two blocks.
 class WaveStreamFiller {
  public:
+  // What to keep while no buffer is queued: two blocks, or with `everySample` the backlog of
+  // kBacklogSeconds that a consumer needing every sample may fall behind by.
+  static constexpr size_t kBacklogSeconds = 4;
+  static size_t KeepBytesFor(uint32_t blockBytes, uint32_t bytesPerSecond, bool everySample);
+
   // How much sound to keep while no buffer is queued; whole 16-bit samples are kept.
   void setKeepBytes(size_t keepBytes);
   // Queues `header` (done flag and bytesRecorded cleared) and fills it from the kept sound.
