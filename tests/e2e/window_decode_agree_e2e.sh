@@ -4,7 +4,9 @@
 # command, as a user would play it; the window's text is read from its decoded-text log ("Log
 # decoded text", the one setting changed) and compared with what --decode prints for the same
 # file. The clips start half a second into the recording, so --decode must not lose them to the
-# first second of decode mode.
+# first second of decode mode. Then the robust decoder ("Robust decoder" checked as well) reads a
+# clip as `--decode --robust` does while the window is held up again and again: it needs
+# every sample, however late the loop takes them.
 # Usage: window_decode_agree_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +16,10 @@ source "$here/pulse_rig.sh"
 rig_name_failures
 rig_start --wm
 pid=
+staller=
 stop_all() {
+  [[ -z $staller ]] || kill "$staller" 2>/dev/null || true
+  [[ -z $pid ]] || kill -CONT "$pid" 2>/dev/null || true
   [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
   rig_stop
 }
@@ -74,6 +79,14 @@ mkdir fresh
 [[ -f fresh/SpecDisplay.pos ]] || fail "no settings file written at exit"
 sed -i '30s/^[^\r]*/1/' fresh/SpecDisplay.pos
 
+# Enters decode mode in a fresh window in the current folder.
+start_decoding() {
+  start_program
+  # Decode CW from the keyboard: Alt enters the menu bar, whose third command it is.
+  xdotool key alt Right Right Return
+  wait_for "the decoded-text pane to show" 30 pane_shown || fail "Decode CW did not show the pane"
+}
+
 text="CQ CQ DE DL1ABC DL1ABC K"
 for wpm in 12 20 25 40; do
   clip=$RIG_DIR/clean$wpm.wav
@@ -86,10 +99,7 @@ for wpm in 12 20 25 40; do
   mkdir "$folder"
   cp fresh/SpecDisplay.pos "$folder/"
   cd "$folder"
-  start_program
-  # Decode CW from the keyboard: Alt enters the menu bar, whose third command it is.
-  xdotool key alt Right Right Return
-  wait_for "the decoded-text pane to show" 30 pane_shown || fail "Decode CW did not show the pane"
+  start_decoding
   rig_play "$RIG_DIR/played$wpm.wav"
   if ! wait_for "the window's text at $wpm WPM to read '$headless'" 30 window_reads "$headless"; then
     echo "FAIL: $wpm WPM: the window reads '$(window_text)', --decode '$headless'" >&2
@@ -103,6 +113,44 @@ for wpm in 12 20 25 40; do
   close_program
   cd "$RIG_DIR"
 done
+
+# The robust decoder, with the program stopped for 0.1 s in every half second while it plays:
+# its sound waits at the server meanwhile and comes in a burst.
+text="CQ CQ DE DL1ABC DL1ABC PSE K"
+clip=$RIG_DIR/robust.wav
+"$cwgen" --wpm 22 --pitch 650 --level -30 --out "$clip" "$text" >/dev/null
+headless=$("$program" --decode "$clip" --robust | words)
+sox -q "$clip" "$RIG_DIR/played_robust.wav" pad 2 0
+mkdir "$RIG_DIR/robust"
+cp fresh/SpecDisplay.pos "$RIG_DIR/robust/"
+sed -i '32s/^[^\r]*/1/' "$RIG_DIR/robust/SpecDisplay.pos"
+cd "$RIG_DIR/robust"
+start_decoding
+(
+  while :; do
+    sleep 0.4
+    kill -STOP "$pid" && sleep 0.1
+    kill -CONT "$pid"
+  done
+) 2>/dev/null &
+staller=$!
+rig_play "$RIG_DIR/played_robust.wav"
+kill "$staller"
+wait "$staller" 2>/dev/null || true
+staller=
+kill -CONT "$pid"
+if ! wait_for "the robust decoder's text to read '$headless'" 30 window_reads "$headless"; then
+  echo "FAIL: robust decoder held up: the window reads '$(window_text)', --decode --robust" \
+    "'$headless'" >&2
+  failures=$((failures + 1))
+elif [[ "$headless" != "$text" ]]; then
+  echo "FAIL: robust decoder: both read '$headless', sent was '$text'" >&2
+  failures=$((failures + 1))
+else
+  echo "ok: the robust decoder held up in the window and --decode --robust read '$headless'"
+fi
+close_program
+cd "$RIG_DIR"
 
 if ((failures)); then
   echo "$failures clip(s) read differently" >&2
