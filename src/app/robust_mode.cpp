@@ -54,6 +54,7 @@ void RobustMode::Feed(const Capture& capture, int samples, int rate) {
   decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
   block_.resize(static_cast<std::size_t>(std::max(samples, 0)));
   for (int i = 0; i < samples; ++i) block_[i] = static_cast<float>(capture.ReadSample(i));
+  if (onHeard) onHeard(block_);
   decoder_->process(block_);
 }
 

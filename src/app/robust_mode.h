@@ -4,7 +4,9 @@
 // leaves every specified behaviour alone while the box is unchecked.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "audio/capture.h"
 #include "core/decode_flags.h"
@@ -31,6 +33,8 @@ class RobustMode : public robust::RobustCwListener {
   void Finish();
   // Sets the speed it expects, as the speed arrows do.
   void SetSpeed(double wpm);
+  // Shown each block as the decoder hears it: a watcher of its input.
+  std::function<void(std::span<const float>)> onHeard;
 
   // The decoder's events.
   void character(std::string_view text, std::int64_t, std::int64_t) override;

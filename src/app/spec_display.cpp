@@ -115,8 +115,10 @@ bool SpecDisplay::ProcessPass() {
 
 void SpecDisplay::ProcessBlock() {
   // The robust decoder hears the block as it came, before the FFT; the window's own detector
-  // stays out of its way meanwhile.
+  // stays out of its way meanwhile. It reads the signal from the samples alone, so it needs
+  // every one of them in order: a sample lost while the loop was busy would cut a mark.
   const bool robustDecoding = robust.active();
+  capture.KeepEverySample(robustDecoding);
   if (robustDecoding) robust.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
   spectrumInput.GetAudio(capture);
   capture.StartCapture();

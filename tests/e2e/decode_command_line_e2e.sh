@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `sonavista --decode` with its options, end to end:
 # - without options it prints byte for byte the texts in decode_golden/, which the decoder
-#   printed before the options existed (clips at the preset's own rate, so no resampler runs);
+#   printed before the options existed (clips at the preset's own rate, so no resampler runs),
+#   but for the warm-up of two, which changed when the recording came to start after decode
+#   mode's first second;
 # - --space 50 puts single spaces between the words of a clean clip;
 # - --gain auto decodes a clip 30 dB too weak and one 20 dB too loud (noise over the line) as the
 #   clip at the right level, and says on stderr which gain it chose;
