@@ -13,6 +13,7 @@
 #include "core/decode_flags.h"
 #include "core/main_form.h"
 #include "core/ports.h"
+#include "core/spot_form.h"
 #include "cw/decoder.h"
 #include "cw/decoder_state.h"
 #include "cw/morse_table.h"
@@ -93,6 +94,8 @@ class SpecDisplay {
 
   MainForm form;
   Platform platform;
+  // The Skimmer window's spot panel: kept here, so that its settings outlive the window.
+  SpotForm spotForm;
 
   // Flags of the window.
   bool QuitRequested = false;

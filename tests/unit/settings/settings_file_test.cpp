@@ -17,7 +17,8 @@ struct Window {
   int16_t DeviceIndex = 0;
   bool FreqLock = false;
   FakeWindowHost host;
-  SettingsTarget target{form, DeviceIndex, FreqLock, host};
+  SpotForm spots;
+  SettingsTarget target{form, DeviceIndex, FreqLock, host, spots};
 
   void apply(std::string_view contents) { ApplySettings(contents, target); }
   std::string text() const { return SettingsText(target); }
@@ -28,6 +29,27 @@ std::string Lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
+
+// Lines 33 to 52 of a file written with the spot panel at its design values: the Skimmer
+// window's five, which this build leaves empty, then the panel's.
+const std::string kSpotPanelAtDesign = Lines({
+    "", "", "", "", "",  // 33-37 the Skimmer window's
+    " 0 ",               // 38 rig: none
+    "localhost:4532",    // 39 rigctld
+    "",                  // 40 model
+    "/dev/ttyUSB0",      // 41 device
+    "9600",              // 42 speed
+    "600",               // 43 CW pitch
+    "",                  // 44 Dial kHz
+    " 0 ",               // 45 its mode: CW
+    " 0 ",               // 46 Spot server
+    "7300",              // 47 port
+    " 0 ",               // 48 Allow other computers
+    " 0 ",               // 49 dialect: DX cluster
+    "",                  // 50 Own call
+    " 0 ",               // 51 Log spots
+    "10",                // 52 re-spot minutes
+});
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,7 +103,7 @@ TEST(SettingsText, DesignValuesInTheFormOfEachKind) {
                                " 0 ",    // 30 Log decoded text
                                " 0 ",    // 31 Peak
                                " 0 ",    // 32 Robust decoder
-                           }));
+                           }) + kSpotPanelAtDesign);
 }
 
 // Every line holds a value of its own, so a line written or applied to the wrong control shows.
@@ -149,7 +171,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
                          "True",
                          " 1 ",
                          " 1 ",
-                         " 1 "}));
+                         " 1 "}) +
+                      kSpotPanelAtDesign);
 
   Window restored;
   restored.apply(text);
