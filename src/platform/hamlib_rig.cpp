@@ -1,0 +1,163 @@
+#include "platform/hamlib_rig.h"
+
+#include <hamlib/rig.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::seconds(1);
+
+std::string Where(const RigTarget& target) {
+  if (target.kind == RigTarget::Kind::Rigctld) return "rigctld at " + target.address;
+  return "rig model " + std::to_string(target.model) + " on " + target.device;
+}
+
+// Hamlib's reason for a failed call, its first line only.
+std::string Reason(int code) {
+  std::string text = rigerror(code);
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+struct OpenedRig {
+  RIG* rig = nullptr;
+  std::string error;
+};
+
+OpenedRig Open(const RigTarget& target) {
+  const rig_model_t model =
+      target.kind == RigTarget::Kind::Rigctld ? RIG_MODEL_NETRIGCTL : target.model;
+  RIG* rig = rig_init(model);
+  if (!rig) return {nullptr, "Rig: Hamlib knows no rig model " + std::to_string(model) + "."};
+  const std::string path =
+      target.kind == RigTarget::Kind::Rigctld ? target.address : target.device;
+  std::strncpy(rig->state.rigport.pathname, path.c_str(), HAMLIB_FILPATHLEN - 1);
+  rig->state.rigport.pathname[HAMLIB_FILPATHLEN - 1] = '\0';
+  if (target.kind == RigTarget::Kind::Model) rig->state.rigport.parm.serial.rate = target.baud;
+  // A rig that does not answer is told within a second, not after Hamlib's retries.
+  rig_set_conf(rig, rig_token_lookup(rig, "timeout"), "1000");
+  rig_set_conf(rig, rig_token_lookup(rig, "retry"), "0");
+  const int opened = rig_open(rig);
+  if (opened != RIG_OK) {
+    rig_cleanup(rig);
+    return {nullptr, "Rig: " + Where(target) + " does not answer (" + Reason(opened) +
+                         "); trying again every second."};
+  }
+  return {rig, {}};
+}
+
+void Close(RIG*& rig) {
+  if (!rig) return;
+  rig_close(rig);
+  rig_cleanup(rig);
+  rig = nullptr;
+}
+
+// The dial, mode and CW pitch; nullopt and the reason when the rig stops answering.
+std::optional<DialReading> Poll(RIG* rig, std::string& error) {
+  freq_t hz = 0;
+  int result = rig_get_freq(rig, RIG_VFO_CURR, &hz);
+  rmode_t mode = RIG_MODE_NONE;
+  pbwidth_t width = 0;
+  if (result == RIG_OK) result = rig_get_mode(rig, RIG_VFO_CURR, &mode, &width);
+  if (result != RIG_OK) {
+    error = Reason(result);
+    return std::nullopt;
+  }
+  DialReading dial{static_cast<double>(hz), RigModeFromName(rig_strrmode(mode)), std::nullopt};
+  value_t pitch{};
+  // A rig that reports no pitch (or 0, as Hamlib's dummy rig does) leaves it to the setting.
+  if (rig_has_get_level(rig, RIG_LEVEL_CWPITCH) &&
+      rig_get_level(rig, RIG_VFO_CURR, RIG_LEVEL_CWPITCH, &pitch) == RIG_OK && pitch.i > 0)
+    dial.cwPitchHz = pitch.i;
+  return dial;
+}
+
+}  // namespace
+
+HamlibRig::HamlibRig() {
+  rig_set_debug(RIG_DEBUG_NONE);
+  worker_ = std::thread([this] { run(); });
+}
+
+HamlibRig::~HamlibRig() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void HamlibRig::follow(const RigTarget& target) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (target == target_) return;
+    target_ = target;
+    ++generation_;
+    status_ = {};
+  }
+  wake_.notify_all();
+}
+
+RigStatus HamlibRig::status() const {
+  const std::lock_guard lock(mutex_);
+  return status_;
+}
+
+bool HamlibRig::pause(uint64_t generation) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, kPollInterval, [&] { return closing_ || generation_ != generation; });
+  return !closing_;
+}
+
+void HamlibRig::run() {
+  RIG* rig = nullptr;
+  RigTarget target;
+  uint64_t generation = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      if (target_.kind == RigTarget::Kind::None && !closing_)
+        wake_.wait(lock, [&] { return closing_ || generation_ != generation; });
+      if (closing_) break;
+      if (generation_ != generation) {
+        generation = generation_;
+        target = target_;
+        lock.unlock();
+        Close(rig);
+        continue;
+      }
+    }
+    if (target.kind == RigTarget::Kind::None) continue;
+    std::string error;
+    if (!rig) {
+      OpenedRig opened = Open(target);
+      rig = opened.rig;
+      error = opened.error;
+    }
+    std::optional<DialReading> dial;
+    if (rig) {
+      dial = Poll(rig, error);
+      if (!dial) {
+        error = "Rig: " + Where(target) + " does not answer (" + error +
+                "); trying again every second.";
+        Close(rig);
+      }
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      if (generation_ == generation) status_ = {dial, error};
+    }
+    if (!pause(generation)) break;
+  }
+  Close(rig);
+}
+
+}  // namespace sv
