@@ -87,6 +87,9 @@ void QtSpotServer::send(int id, const std::string& text) {
   if (found == sockets_.end() || text.empty()) return;
   QTcpSocket* socket = found->second;
   socket->write(text.data(), static_cast<qint64>(text.size()));
+  // Hands what the system takes to it now, without waiting, so that only a client that does not
+  // read leaves bytes in the queue.
+  socket->flush();
   if (socket->bytesToWrite() > kMostQueuedBytes) drop(id);
 }
 
