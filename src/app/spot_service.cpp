@@ -142,7 +142,7 @@ void SpotService::refreshStatus() {
     const size_t clients = ports_.server.clients();
     text += " Spot server on " + std::string(config_.server.allowOthers ? "all addresses" : "127.0.0.1") +
             ":" + std::to_string(config_.server.port) + ", " + std::to_string(clients) +
-            (clients == 1 ? " client." : " clients.");
+            (clients == 1 ? " client" : " clients") + " logged in.";
   }
   for (const std::string& problem : config_.problems) text += " " + problem;
   form_.lblSpotStatus.setCaption(text);

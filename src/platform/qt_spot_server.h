@@ -29,7 +29,7 @@ class QtSpotServer : public QObject, public SpotServerPort {
   void stop() override;
   void publish(const std::string& line) override;
   void setSettReply(const std::string& reply) override;
-  size_t clients() const override { return sockets_.size(); }
+  size_t clients() const override { return desk_ ? desk_->loggedIn() : 0; }
 
   // The port listened on (the one asked for, or the one the system chose for port 0).
   int port() const { return server_.serverPort(); }

@@ -17,6 +17,12 @@ ClusterSession::Reply SpotDesk::receive(int id, std::string_view bytes) {
   return session->second.receive(bytes, SessionContext{recent_, settReply_});
 }
 
+size_t SpotDesk::loggedIn() const {
+  size_t count = 0;
+  for (const auto& [id, session] : sessions_) count += session.loggedIn() ? 1 : 0;
+  return count;
+}
+
 std::vector<int> SpotDesk::publish(const std::string& line) {
   recent_.push_back(line);
   if (recent_.size() > kRecentSpots) recent_.pop_front();

@@ -33,6 +33,7 @@ class SpotDesk {
 
   void setSettReply(std::string reply) { settReply_ = std::move(reply); }
   size_t clients() const { return sessions_.size(); }
+  size_t loggedIn() const;
 
  private:
   SpotDialect dialect_;

@@ -25,6 +25,7 @@ class SpotServerPort {
   // Sends a spot line (without line end) to every logged-in client and keeps it for sh/dx.
   virtual void publish(const std::string& line) = 0;
   virtual void setSettReply(const std::string& reply) = 0;
+  // The clients logged in, that get the spots.
   virtual size_t clients() const = 0;
 };
 
