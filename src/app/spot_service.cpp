@@ -42,8 +42,8 @@ SpotService::SpotService(SpotForm& form, SpotServicePorts ports, std::string log
 
 SpotService::~SpotService() {
   for (TextBox* box : {&form_.txtRigHost, &form_.txtRigModel, &form_.txtRigDevice,
-                       &form_.txtRigSpeed, &form_.txtCwPitch, &form_.txtDialKhz,
-                       &form_.txtSpotPort, &form_.txtOwnCall, &form_.txtRespotMinutes})
+                       &form_.txtRigSpeed, &form_.txtCwPitch, &form_.txtDialKhz, &form_.txtSpotPort,
+                       &form_.txtOwnCall, &form_.txtRespotMinutes})
     box->onChange = nullptr;
   for (ComboBox* box : {&form_.cboRig, &form_.cboDialMode, &form_.cboDialect})
     box->onClick = nullptr;
@@ -109,7 +109,8 @@ void SpotService::refreshSettReply() {
   const auto low = now ? RfFrequencyHz(*now, bandLowHz_, config_.cwPitchHz) : std::nullopt;
   const auto high = now ? RfFrequencyHz(*now, bandHighHz_, config_.cwPitchHz) : std::nullopt;
   if (low && high)
-    ports_.server.setSettReply(SettReply(std::min(*low, *high) / 1000, std::max(*low, *high) / 1000));
+    ports_.server.setSettReply(
+        SettReply(std::min(*low, *high) / 1000, std::max(*low, *high) / 1000));
   else
     ports_.server.setSettReply("SETT: vlNormal");  // no dial known: no band to tell
 }
@@ -128,8 +129,7 @@ void SpotService::refreshStatus() {
              ".";
     else
       text = rig.message.empty() ? std::string("Rig: connecting...") : rig.message;
-    if (rig.dial && rig.dial->mode == RigMode::Other)
-      text += " Spots need CW, CWR, USB or LSB.";
+    if (rig.dial && rig.dial->mode == RigMode::Other) text += " Spots need CW, CWR, USB or LSB.";
   } else if (config_.handDial) {
     text = "Dial: " + KhzText(config_.handDial->dialHz) + " " +
            std::string(RigModeName(config_.handDial->mode)) + ".";
@@ -140,8 +140,9 @@ void SpotService::refreshStatus() {
     text += " " + serverError_;
   } else if (serving_) {
     const size_t clients = ports_.server.clients();
-    text += " Spot server on " + std::string(config_.server.allowOthers ? "all addresses" : "127.0.0.1") +
-            ":" + std::to_string(config_.server.port) + ", " + std::to_string(clients) +
+    text += " Spot server on " +
+            std::string(config_.server.allowOthers ? "all addresses" : "127.0.0.1") + ":" +
+            std::to_string(config_.server.port) + ", " + std::to_string(clients) +
             (clients == 1 ? " client" : " clients") + " logged in.";
   }
   for (const std::string& problem : config_.problems) text += " " + problem;

@@ -41,8 +41,8 @@ struct SpotForm {
   CheckBox chkAllowOthers{"Allow other computers", 0, {2980, 1320, 2600, 255}};
 
   Label lblDialect{"Dialect", {120, 1710, 900, 255}};
-  ComboBox cboDialect{{"DX cluster", "RBN Aggregator"}, "DX cluster", false,
-                      {1080, 1680, 1740, 315}};
+  ComboBox cboDialect{
+      {"DX cluster", "RBN Aggregator"}, "DX cluster", false, {1080, 1680, 1740, 315}};
   Label lblOwnCall{"Own call", {2980, 1710, 900, 255}};
   TextBox txtOwnCall{"", {3900, 1680, 1680, 285}};
 

@@ -35,8 +35,7 @@ OpenedRig Open(const RigTarget& target) {
       target.kind == RigTarget::Kind::Rigctld ? RIG_MODEL_NETRIGCTL : target.model;
   RIG* rig = rig_init(model);
   if (!rig) return {nullptr, "Rig: Hamlib knows no rig model " + std::to_string(model) + "."};
-  const std::string path =
-      target.kind == RigTarget::Kind::Rigctld ? target.address : target.device;
+  const std::string path = target.kind == RigTarget::Kind::Rigctld ? target.address : target.device;
   std::strncpy(rig->state.rigport.pathname, path.c_str(), HAMLIB_FILPATHLEN - 1);
   rig->state.rigport.pathname[HAMLIB_FILPATHLEN - 1] = '\0';
   if (target.kind == RigTarget::Kind::Model) rig->state.rigport.parm.serial.rate = target.baud;

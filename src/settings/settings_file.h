@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/main_form.h"
-#include "core/spot_form.h"
 #include "core/ports.h"
+#include "core/spot_form.h"
 
 namespace sv {
 

@@ -46,21 +46,21 @@ constexpr SettingsLine Text() {
 }
 
 constexpr std::array kSpotLines = {
-    Entry<&SpotForm::cboRig>(),              // 38 "Rig": none, rigctld, rig model
-    Text<&SpotForm::txtRigHost>(),         // 39 rigctld's host:port
-    Text<&SpotForm::txtRigModel>(),        // 40 Hamlib rig model
-    Text<&SpotForm::txtRigDevice>(),       // 41 its serial device
-    Text<&SpotForm::txtRigSpeed>(),        // 42 and speed
-    Text<&SpotForm::txtCwPitch>(),         // 43 CW pitch where the rig reports none
-    Text<&SpotForm::txtDialKhz>(),         // 44 "Dial kHz"
-    Entry<&SpotForm::cboDialMode>(),         // 45 its mode
-    Check<&SpotForm::chkSpotServer>(),       // 46 "Spot server"
-    Text<&SpotForm::txtSpotPort>(),        // 47 its port
-    Check<&SpotForm::chkAllowOthers>(),      // 48 "Allow other computers"
-    Entry<&SpotForm::cboDialect>(),          // 49 DX cluster or RBN Aggregator
-    Text<&SpotForm::txtOwnCall>(),         // 50 "Own call"
-    Check<&SpotForm::chkLogSpots>(),         // 51 "Log spots"
-    Text<&SpotForm::txtRespotMinutes>(),   // 52 re-spot minutes
+    Entry<&SpotForm::cboRig>(),           // 38 "Rig": none, rigctld, rig model
+    Text<&SpotForm::txtRigHost>(),        // 39 rigctld's host:port
+    Text<&SpotForm::txtRigModel>(),       // 40 Hamlib rig model
+    Text<&SpotForm::txtRigDevice>(),      // 41 its serial device
+    Text<&SpotForm::txtRigSpeed>(),       // 42 and speed
+    Text<&SpotForm::txtCwPitch>(),        // 43 CW pitch where the rig reports none
+    Text<&SpotForm::txtDialKhz>(),        // 44 "Dial kHz"
+    Entry<&SpotForm::cboDialMode>(),      // 45 its mode
+    Check<&SpotForm::chkSpotServer>(),    // 46 "Spot server"
+    Text<&SpotForm::txtSpotPort>(),       // 47 its port
+    Check<&SpotForm::chkAllowOthers>(),   // 48 "Allow other computers"
+    Entry<&SpotForm::cboDialect>(),       // 49 DX cluster or RBN Aggregator
+    Text<&SpotForm::txtOwnCall>(),        // 50 "Own call"
+    Check<&SpotForm::chkLogSpots>(),      // 51 "Log spots"
+    Text<&SpotForm::txtRespotMinutes>(),  // 52 re-spot minutes
 };
 
 }  // namespace

@@ -42,7 +42,8 @@ ClusterSession::ClusterSession(SpotDialect dialect, std::string node)
     : dialect_(dialect), node_(std::move(node)) {}
 
 std::string ClusterSession::greeting() const {
-  return "Hello, this is " + node_ + ", the Sonavista CW skimmer's spot server.\r\n"
+  return "Hello, this is " + node_ +
+         ", the Sonavista CW skimmer's spot server.\r\n"
          "Please enter your callsign: ";
 }
 
@@ -61,9 +62,7 @@ ClusterSession::Reply ClusterSession::receive(std::string_view bytes,
       case Telnet::Data:
         break;
       case Telnet::Command:
-        telnet_ = b >= kWill && b <= kDont ? Telnet::Option
-                  : b == kSb               ? Telnet::Sub
-                                           : Telnet::Data;
+        telnet_ = b >= kWill && b <= kDont ? Telnet::Option : b == kSb ? Telnet::Sub : Telnet::Data;
         continue;
       case Telnet::Option:
         telnet_ = Telnet::Data;
@@ -94,19 +93,21 @@ ClusterSession::Reply ClusterSession::receive(std::string_view bytes,
   return reply;
 }
 
-void ClusterSession::answer(std::string_view line, const SessionContext& context,
-                            Reply& reply) {
+void ClusterSession::answer(std::string_view line, const SessionContext& context, Reply& reply) {
   line = Trimmed(line);
   if (!loggedIn()) {
     if (line.empty()) return;
     if (!IsLoginCall(line)) {
-      reply.text += "That is not a call sign: letters, digits and / only, at most 12.\r\n"
-                    "Please enter your callsign: ";
+      reply.text +=
+          "That is not a call sign: letters, digits and / only, at most 12.\r\n"
+          "Please enter your callsign: ";
       return;
     }
     call_ = Uppered(line);
-    reply.text += "Welcome " + call_ + ". Spots follow as the skimmer hears them; "
-                  "sh/dx shows the last " + std::to_string(kRecentSpots) + ", bye ends.\r\n";
+    reply.text += "Welcome " + call_ +
+                  ". Spots follow as the skimmer hears them; "
+                  "sh/dx shows the last " +
+                  std::to_string(kRecentSpots) + ", bye ends.\r\n";
     reply.text += prompt();
     return;
   }

@@ -49,8 +49,8 @@ class ClusterSession {
   SpotDialect dialect_;
   std::string node_;
   std::string call_;
-  std::string line_;       // the line being received, printable characters only
-  size_t lineBytes_ = 0;   // its length as sent, to cut it at kLongestInputLine
+  std::string line_;      // the line being received, printable characters only
+  size_t lineBytes_ = 0;  // its length as sent, to cut it at kLongestInputLine
   // Where the client is in a telnet negotiation: IAC, its option byte, a subnegotiation.
   enum class Telnet { Data, Command, Option, Sub, SubCommand } telnet_ = Telnet::Data;
   bool lastWasCr_ = false;

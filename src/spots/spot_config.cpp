@@ -100,13 +100,14 @@ SpotConfig ReadSpotConfig(const SpotForm& form) {
   if (const auto call = SpotterCall(form.txtOwnCall.text())) {
     config.ownCall = *call;
   } else if (form.txtOwnCall.text().find_first_not_of(' ') != std::string::npos) {
-    problems.push_back("\"Own call\" takes letters, digits and / only, at most 12; spots go out "
-                       "as NOCALL.");
+    problems.push_back(
+        "\"Own call\" takes letters, digits and / only, at most 12; spots go out "
+        "as NOCALL.");
   }
   config.server.node = config.ownCall + "-#";
 
-  if (const auto minutes = NumberIn(form.txtRespotMinutes, "Re-spot after minutes", 0, 1440,
-                                    problems))
+  if (const auto minutes =
+          NumberIn(form.txtRespotMinutes, "Re-spot after minutes", 0, 1440, problems))
     config.respotMinutes = *minutes;
   return config;
 }

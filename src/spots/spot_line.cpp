@@ -43,9 +43,8 @@ std::string SpotLine(const Spot& spot, SpotDialect dialect) {
   std::string line = "DX de " + spot.spotter + "-#:";
   const std::string khz = KhzText(spot.khz);
   // At least one blank between the colon and the frequency.
-  const size_t pad = line.size() + 1 + khz.size() <= kFrequencyEnd
-                         ? kFrequencyEnd - line.size() - khz.size()
-                         : 1;
+  const size_t pad =
+      line.size() + 1 + khz.size() <= kFrequencyEnd ? kFrequencyEnd - line.size() - khz.size() : 1;
   line.append(pad, ' ');
   line += khz;
   const size_t shift = line.size() - kFrequencyEnd;  // columns pushed right by a long spotter

@@ -6,8 +6,7 @@
 namespace sv {
 
 std::optional<Spot> SpotMaker::make(const HeardCall& heard, const DialReading& dial,
-                                    double cwPitchHz, const std::string& spotter,
-                                    int minuteOfDay) {
+                                    double cwPitchHz, const std::string& spotter, int minuteOfDay) {
   const std::optional<double> hz = RfFrequencyHz(dial, heard.pitchHz, cwPitchHz);
   if (!hz || *hz <= 0 || heard.call.empty()) return std::nullopt;
   const bool cq = heard.context == CallContext::AfterCq;
@@ -18,7 +17,7 @@ std::optional<Spot> SpotMaker::make(const HeardCall& heard, const DialReading& d
   spot.call = heard.call;
   spot.snrDb = static_cast<int>(std::lround(heard.snrDb));
   spot.wpm = static_cast<int>(std::lround(heard.wpm));
-  spot.mark = cq ? SpotMark::Cq
+  spot.mark = cq                                      ? SpotMark::Cq
               : heard.context == CallContext::AfterDe ? SpotMark::De
                                                       : SpotMark::None;
   spot.minuteOfDay = minuteOfDay;

@@ -14,15 +14,19 @@ SpotSettingsPanel::SpotSettingsPanel(SpotForm& form, QWidget* parent) : QWidget(
                        &form.lblSpotPort, &form.lblDialect, &form.lblOwnCall, &form.lblRespot})
     MakeView(*label, this);
   // The boxes carry their model's names, for the tests and for accessibility tools.
-  const std::pair<ComboBox*, const char*> lists[] = {
-      {&form.cboRig, "cboRig"}, {&form.cboDialMode, "cboDialMode"}, {&form.cboDialect, "cboDialect"}};
+  const std::pair<ComboBox*, const char*> lists[] = {{&form.cboRig, "cboRig"},
+                                                     {&form.cboDialMode, "cboDialMode"},
+                                                     {&form.cboDialect, "cboDialect"}};
   for (const auto& [box, name] : lists) MakeView(*box, this)->setObjectName(name);
-  const std::pair<TextBox*, const char*> texts[] = {
-      {&form.txtRigHost, "txtRigHost"},     {&form.txtRigModel, "txtRigModel"},
-      {&form.txtRigDevice, "txtRigDevice"}, {&form.txtRigSpeed, "txtRigSpeed"},
-      {&form.txtCwPitch, "txtCwPitch"},     {&form.txtDialKhz, "txtDialKhz"},
-      {&form.txtSpotPort, "txtSpotPort"},   {&form.txtOwnCall, "txtOwnCall"},
-      {&form.txtRespotMinutes, "txtRespotMinutes"}};
+  const std::pair<TextBox*, const char*> texts[] = {{&form.txtRigHost, "txtRigHost"},
+                                                    {&form.txtRigModel, "txtRigModel"},
+                                                    {&form.txtRigDevice, "txtRigDevice"},
+                                                    {&form.txtRigSpeed, "txtRigSpeed"},
+                                                    {&form.txtCwPitch, "txtCwPitch"},
+                                                    {&form.txtDialKhz, "txtDialKhz"},
+                                                    {&form.txtSpotPort, "txtSpotPort"},
+                                                    {&form.txtOwnCall, "txtOwnCall"},
+                                                    {&form.txtRespotMinutes, "txtRespotMinutes"}};
   for (const auto& [box, name] : texts) MakeView(*box, this)->setObjectName(name);
   const std::pair<CheckBox*, const char*> checks[] = {{&form.chkSpotServer, "chkSpotServer"},
                                                       {&form.chkAllowOthers, "chkAllowOthers"},

@@ -1,8 +1,8 @@
 // The spot server's protocol as its clients drive it: the input is a list of steps, each a byte
 // that picks what happens (low two bits: connect, send, disconnect, publish a spot) and which
-// of ten clients does it, a byte of length and that many bytes the client sends. Whatever they send, the desk
-// serves at most eight clients, answers each piece with printable text and CR LF only, never
-// echoes a client's bytes into a spot, and keeps sh/dx to the last twenty spots.
+// of ten clients does it, a byte of length and that many bytes the client sends. Whatever they
+// send, the desk serves at most eight clients, answers each piece with printable text and CR LF
+// only, never echoes a client's bytes into a spot, and keeps sh/dx to the last twenty spots.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -31,10 +31,10 @@ TEST(SkimSpotOptions, ReadsTheFiveOptions) {
 
 TEST(SkimSpotOptions, RefusesWhatMakesNoSense) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--dial"},           {"--dial", "--mode"},   {"--dial", "14025x"},
-      {"--dial", "nan"},    {"--dial", "0"},        {"--mode", "am"},
-      {"--mode", "CW"},     {"--cw-pitch", "50"},   {"--own-call", "G4XYZ-1"},
-      {"--start", "2400"},  {"--start", "142"},     {"--start", "12:00"},
+      {"--dial"},          {"--dial", "--mode"}, {"--dial", "14025x"},
+      {"--dial", "nan"},   {"--dial", "0"},      {"--mode", "am"},
+      {"--mode", "CW"},    {"--cw-pitch", "50"}, {"--own-call", "G4XYZ-1"},
+      {"--start", "2400"}, {"--start", "142"},   {"--start", "12:00"},
   };
   for (const auto& args : bad) {
     const auto [error, request] = Parse(args);
@@ -49,8 +49,8 @@ TEST(SkimSpotOptions, RefusesWhatMakesNoSense) {
 TEST(SkimSpotLines, TimedByTheRecordingAndHeldBackByTheRespotRule) {
   const std::vector<HeardCall> heard = {
       {900, "G4XYZ", CallContext::Plain, 25, 18, 12},
-      {900, "G4XYZ", CallContext::Plain, 25, 18, 40},      // the same again: held back
-      {900, "G4XYZ", CallContext::AfterCq, 25, 18, 70},    // now calling CQ: at once
+      {900, "G4XYZ", CallContext::Plain, 25, 18, 40},    // the same again: held back
+      {900, "G4XYZ", CallContext::AfterCq, 25, 18, 70},  // now calling CQ: at once
       {1350, "K1ABC", CallContext::AfterDe, 31.6, -2.4, 125},
   };
   SkimSpotOptions options;

@@ -54,7 +54,8 @@ struct ServiceRig {
                          [this](const std::string& text) { told.push_back(text); }},
         folder.path);
   }
-  void hear(const char* call, double pitch, double seconds, CallContext context = CallContext::AfterCq) {
+  void hear(const char* call, double pitch, double seconds,
+            CallContext context = CallContext::AfterCq) {
     service->heard({pitch, call, context, 25, 18, seconds});
   }
 };

@@ -33,22 +33,26 @@ std::string Lines(const std::vector<std::string>& lines) {
 // Lines 33 to 52 of a file written with the spot panel at its design values: the Skimmer
 // window's five, which this build leaves empty, then the panel's.
 const std::string kSpotPanelAtDesign = Lines({
-    "", "", "", "", "",  // 33-37 the Skimmer window's
-    " 0 ",               // 38 rig: none
-    "localhost:4532",    // 39 rigctld
-    "",                  // 40 model
-    "/dev/ttyUSB0",      // 41 device
-    "9600",              // 42 speed
-    "600",               // 43 CW pitch
-    "",                  // 44 Dial kHz
-    " 0 ",               // 45 its mode: CW
-    " 0 ",               // 46 Spot server
-    "7300",              // 47 port
-    " 0 ",               // 48 Allow other computers
-    " 0 ",               // 49 dialect: DX cluster
-    "",                  // 50 Own call
-    " 0 ",               // 51 Log spots
-    "10",                // 52 re-spot minutes
+    "",
+    "",
+    "",
+    "",
+    "",                // 33-37 the Skimmer window's
+    " 0 ",             // 38 rig: none
+    "localhost:4532",  // 39 rigctld
+    "",                // 40 model
+    "/dev/ttyUSB0",    // 41 device
+    "9600",            // 42 speed
+    "600",             // 43 CW pitch
+    "",                // 44 Dial kHz
+    " 0 ",             // 45 its mode: CW
+    " 0 ",             // 46 Spot server
+    "7300",            // 47 port
+    " 0 ",             // 48 Allow other computers
+    " 0 ",             // 49 dialect: DX cluster
+    "",                // 50 Own call
+    " 0 ",             // 51 Log spots
+    "10",              // 52 re-spot minutes
 });
 
 std::vector<std::string> LinesOf(const std::string& text) {

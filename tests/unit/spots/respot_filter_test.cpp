@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "spots/respot_filter.h"
+
+#include <gtest/gtest.h>
 
 namespace sv {
 namespace {

@@ -1,9 +1,9 @@
+#include "spots/spot_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-
-#include "spots/spot_line.h"
 
 namespace sv {
 namespace {
@@ -23,8 +23,7 @@ TEST(SpotLine, ClusterLinesByHand) {
     const char* expected;
   };
   const Case cases[] = {
-      {Example(),
-       "DX de DL1ABC-#:  14025.3  G4XYZ          CW    18 dB  25 WPM  CQ      1422Z"},
+      {Example(), "DX de DL1ABC-#:  14025.3  G4XYZ          CW    18 dB  25 WPM  CQ      1422Z"},
       // A shorter frequency still ends in column 24; DE and no mark; negative SNR; a long call.
       {{"DL1ABC", 7012.06, "EA8/DL1ABC/P", -3, 8, SpotMark::De, 5},
        "DX de DL1ABC-#:   7012.1  EA8/DL1ABC/P   CW    -3 dB   8 WPM  DE      0005Z"},
@@ -59,8 +58,7 @@ TEST(SpotLine, ALongerSpotterPushesTheLineRight) {
   Spot spot = Example();
   spot.spotter = "VK2/DL1ABC";  // "VK2/DL1ABC-#" is 12 characters, 3 over
   const std::string line = SpotLine(spot, SpotDialect::Cluster);
-  EXPECT_EQ(line,
-            "DX de VK2/DL1ABC-#: 14025.3  G4XYZ          CW    18 dB  25 WPM  CQ      1422Z");
+  EXPECT_EQ(line, "DX de VK2/DL1ABC-#: 14025.3  G4XYZ          CW    18 dB  25 WPM  CQ      1422Z");
   EXPECT_EQ(ColumnOf(line, "G4XYZ"), 30u);
   EXPECT_EQ(ColumnOf(line, "1422Z"), 74u);
 }
