@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace sv {
 
@@ -82,58 +83,55 @@ std::optional<DialReading> Poll(RIG* rig, std::string& error) {
 
 HamlibRig::HamlibRig() {
   rig_set_debug(RIG_DEBUG_NONE);
-  worker_ = std::thread([this] { run(); });
+  std::thread(Run, shared_).detach();
 }
 
 HamlibRig::~HamlibRig() {
   {
-    const std::lock_guard lock(mutex_);
-    closing_ = true;
+    const std::lock_guard lock(shared_->mutex);
+    shared_->closing = true;
   }
-  wake_.notify_all();
-  worker_.join();
+  shared_->wake.notify_all();
 }
 
 void HamlibRig::follow(const RigTarget& target) {
   {
-    const std::lock_guard lock(mutex_);
-    if (target == target_) return;
-    target_ = target;
-    ++generation_;
-    status_ = {};
+    const std::lock_guard lock(shared_->mutex);
+    if (target == shared_->target) return;
+    shared_->target = target;
+    ++shared_->generation;
+    shared_->status = {};
   }
-  wake_.notify_all();
+  shared_->wake.notify_all();
 }
 
 RigStatus HamlibRig::status() const {
-  const std::lock_guard lock(mutex_);
-  return status_;
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->status;
 }
 
-bool HamlibRig::pause(uint64_t generation) {
-  std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, kPollInterval, [&] { return closing_ || generation_ != generation; });
-  return !closing_;
-}
-
-void HamlibRig::run() {
+void HamlibRig::Run(std::shared_ptr<Shared> shared) {
   RIG* rig = nullptr;
   RigTarget target;
   uint64_t generation = 0;
   for (;;) {
+    bool retargeted = false;
     {
-      std::unique_lock lock(mutex_);
-      if (target_.kind == RigTarget::Kind::None && !closing_)
-        wake_.wait(lock, [&] { return closing_ || generation_ != generation; });
-      if (closing_) break;
-      if (generation_ != generation) {
-        generation = generation_;
-        target = target_;
-        lock.unlock();
-        Close(rig);
-        continue;
+      std::unique_lock lock(shared->mutex);
+      const auto changed = [&] { return shared->closing || shared->generation != generation; };
+      // Idle without a rig; else a poll about once a second, and at once for a new target.
+      if (target.kind == RigTarget::Kind::None)
+        shared->wake.wait(lock, changed);
+      else
+        shared->wake.wait_for(lock, kPollInterval, changed);
+      if (shared->closing) break;
+      if (shared->generation != generation) {
+        generation = shared->generation;
+        target = shared->target;
+        retargeted = true;
       }
     }
+    if (retargeted) Close(rig);
     if (target.kind == RigTarget::Kind::None) continue;
     std::string error;
     if (!rig) {
@@ -150,11 +148,8 @@ void HamlibRig::run() {
         Close(rig);
       }
     }
-    {
-      const std::lock_guard lock(mutex_);
-      if (generation_ == generation) status_ = {dial, error};
-    }
-    if (!pause(generation)) break;
+    const std::lock_guard lock(shared->mutex);
+    if (shared->generation == generation) shared->status = {dial, error};
   }
   Close(rig);
 }

@@ -2,13 +2,15 @@
 // serial device. A worker thread opens the rig, reads the dial frequency, the mode and, where
 // the rig reports it, the CW pitch about once a second, and keeps the last reading; a rig that
 // does not answer is tried again every second, so the service comes back by itself when the rig
-// or rigctld does. The window's thread only ever reads the last reading.
+// or rigctld does. The window's thread only ever reads the last reading, and closing never waits
+// for a rig that hangs (a rigctld host that is down can hold a connect for minutes): the worker
+// is left to end by itself.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "spots/rig_port.h"
 
@@ -25,17 +27,18 @@ class HamlibRig : public RigPort {
   RigStatus status() const override;
 
  private:
-  void run();
-  // Waits up to a second, or until the target changes or the rig is closed; false on close.
-  bool pause(uint64_t generation);
+  // What the window's thread and the worker share; the worker keeps it alive until it ends.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    RigTarget target;
+    uint64_t generation = 0;  // counts the targets followed
+    RigStatus status;
+    bool closing = false;
+  };
+  static void Run(std::shared_ptr<Shared> shared);
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  RigTarget target_;
-  uint64_t generation_ = 0;  // counts the targets followed
-  RigStatus status_;
-  bool closing_ = false;
-  std::thread worker_;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace sv
