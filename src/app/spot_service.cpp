@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 namespace sv {
@@ -17,9 +16,7 @@ int UtcMinuteNow() {
 namespace {
 
 std::string KhzText(double hz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f kHz", hz / 1000);
-  return text;
+  return OneDecimal(hz / 1000) + " kHz";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <hamlib/rig.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -83,6 +84,12 @@ std::optional<DialReading> Poll(RIG* rig, std::string& error) {
 
 HamlibRig::HamlibRig() {
   rig_set_debug(RIG_DEBUG_NONE);
+  // Hamlib 4.5 switches LC_NUMERIC to "C" around rig_open, from the worker thread, and then
+  // restores the name it saved, which the switch has freed unless the name was "C" already.
+  // The program formats and reads its numbers without the C library's locale, so the numeric
+  // locale is made "C" here, before the worker starts: then Hamlib's switch frees nothing and
+  // changes nothing another thread could see.
+  ::setlocale(LC_NUMERIC, "C");
   std::thread(Run, shared_).detach();
 }
 

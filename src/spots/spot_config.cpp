@@ -1,8 +1,8 @@
 #include "spots/spot_config.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "spots/cluster_session.h"
 
@@ -39,7 +39,12 @@ std::optional<double> PlainNumber(const std::string& text) {
     }
   }
   if (!digit || number.size() > 20) return std::nullopt;
-  return std::strtod(number.c_str(), nullptr);
+  // from_chars reads a decimal point whatever the process's locale, and takes no "+".
+  double value = 0;
+  const char* first = number.data() + (number[0] == '+' ? 1 : 0);
+  const auto read = std::from_chars(first, number.data() + number.size(), value);
+  if (read.ec != std::errc() || read.ptr != number.data() + number.size()) return std::nullopt;
+  return value;
 }
 
 std::optional<std::string> SpotterCall(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "spots/spot_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -11,12 +12,6 @@ namespace {
 constexpr size_t kFrequencyEnd = 24;  // column the frequency ends in
 constexpr size_t kCallWidth = 15;     // columns 27 to 41
 constexpr size_t kTimeColumn = 71;
-
-std::string KhzText(double khz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::round(khz * 10) / 10);
-  return text;
-}
 
 // Right-aligned in `width` columns; a longer text takes the room it needs.
 std::string RightAligned(int value, size_t width) {
@@ -32,6 +27,13 @@ std::string LeftAligned(std::string text, size_t width) {
 
 }  // namespace
 
+std::string OneDecimal(double value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, std::round(value * 10) / 10,
+                                 std::chars_format::fixed, 1);
+  return end.ec == std::errc() ? std::string(text, end.ptr) : std::string("0.0");
+}
+
 std::string UtcTimeText(int minuteOfDay) {
   const int minute = ((minuteOfDay % 1440) + 1440) % 1440;
   char text[8];
@@ -41,7 +43,7 @@ std::string UtcTimeText(int minuteOfDay) {
 
 std::string SpotLine(const Spot& spot, SpotDialect dialect) {
   std::string line = "DX de " + spot.spotter + "-#:";
-  const std::string khz = KhzText(spot.khz);
+  const std::string khz = OneDecimal(spot.khz);
   // At least one blank between the colon and the frequency.
   const size_t pad =
       line.size() + 1 + khz.size() <= kFrequencyEnd ? kFrequencyEnd - line.size() - khz.size() : 1;
@@ -60,7 +62,7 @@ std::string SpotLine(const Spot& spot, SpotDialect dialect) {
 }
 
 std::string SettReply(double lowKhz, double highKhz) {
-  return "SETT: vlNormal " + KhzText(lowKhz) + "-" + KhzText(highKhz);
+  return "SETT: vlNormal " + OneDecimal(lowKhz) + "-" + OneDecimal(highKhz);
 }
 
 }  // namespace sv

@@ -37,6 +37,9 @@ std::string SpotLine(const Spot& spot, SpotDialect dialect);
 // the skimmer covers in kHz.
 std::string SettReply(double lowKhz, double highKhz);
 
+// "14025.3": one decimal, rounded, with a decimal point whatever the process's locale.
+std::string OneDecimal(double value);
+
 // "1422Z" for minute 862 of the day.
 std::string UtcTimeText(int minuteOfDay);
 

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "spots/spot_config.h"
+#include "unit/comma_locale.h"
+
 namespace sv {
 namespace {
 
@@ -78,6 +81,30 @@ TEST(SpotLine, SettReplyAndTimes) {
   EXPECT_EQ(UtcTimeText(0), "0000Z");
   EXPECT_EQ(UtcTimeText(1439), "2359Z");
   EXPECT_EQ(UtcTimeText(1440 + 61), "0101Z");
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Qt adopts the user's locale at start; a decimal comma in a spot would break every logger.
+TEST(SpotLine, ADecimalPointInALocaleThatWritesAComma) {
+  const CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << CommaLocale::kSkipReason;
+  EXPECT_EQ(SpotLine(Example(), SpotDialect::Cluster).substr(17, 7), "14025.3");
+  EXPECT_EQ(SettReply(14000.04, 14048.06), "SETT: vlNormal 14000.0-14048.1");
+  EXPECT_EQ(PlainNumber("7025.5"), 7025.5);
+  EXPECT_EQ(PlainNumber("7025,5"), std::nullopt);
+}
+
+TEST(PlainNumber, Table) {
+  EXPECT_EQ(PlainNumber(" 600 "), 600);
+  EXPECT_EQ(PlainNumber("-3.5"), -3.5);
+  EXPECT_EQ(PlainNumber("+7"), 7);
+  for (const char* bad : {"", " ", ".", "-", "1e3", "nan", "inf", "12x", "1.2.3", "+-1", "0x10"})
+    EXPECT_EQ(PlainNumber(bad), std::nullopt) << bad;
 }
 
 }  // namespace
