@@ -13,6 +13,7 @@ namespace sv {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::seconds(1);
+constexpr auto kLongestClose = std::chrono::seconds(2);
 
 std::string Where(const RigTarget& target) {
   if (target.kind == RigTarget::Kind::Rigctld) return "rigctld at " + target.address;
@@ -21,7 +22,7 @@ std::string Where(const RigTarget& target) {
 
 // Hamlib's reason for a failed call, its first line only.
 std::string Reason(int code) {
-  std::string text = rigerror(code);
+  std::string text = rigerror2(code);  // rigerror() adds its last debug message
   text = text.substr(0, text.find('\n'));
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text;
@@ -94,11 +95,10 @@ HamlibRig::HamlibRig() {
 }
 
 HamlibRig::~HamlibRig() {
-  {
-    const std::lock_guard lock(shared_->mutex);
-    shared_->closing = true;
-  }
+  std::unique_lock lock(shared_->mutex);
+  shared_->closing = true;
   shared_->wake.notify_all();
+  shared_->wake.wait_for(lock, kLongestClose, [this] { return shared_->ended; });
 }
 
 void HamlibRig::follow(const RigTarget& target) {
@@ -159,6 +159,9 @@ void HamlibRig::Run(std::shared_ptr<Shared> shared) {
     if (shared->generation == generation) shared->status = {dial, error};
   }
   Close(rig);
+  const std::lock_guard lock(shared->mutex);
+  shared->ended = true;
+  shared->wake.notify_all();
 }
 
 }  // namespace sv

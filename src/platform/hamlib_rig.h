@@ -2,9 +2,9 @@
 // serial device. A worker thread opens the rig, reads the dial frequency, the mode and, where
 // the rig reports it, the CW pitch about once a second, and keeps the last reading; a rig that
 // does not answer is tried again every second, so the service comes back by itself when the rig
-// or rigctld does. The window's thread only ever reads the last reading, and closing never waits
-// for a rig that hangs (a rigctld host that is down can hold a connect for minutes): the worker
-// is left to end by itself.
+// or rigctld does. The window's thread only ever reads the last reading, and closing waits for
+// the worker to close the rig for two seconds at most: a rig that hangs (a rigctld host that is
+// down can hold a connect for minutes) is left to the worker, which ends by itself.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +35,7 @@ class HamlibRig : public RigPort {
     uint64_t generation = 0;  // counts the targets followed
     RigStatus status;
     bool closing = false;
+    bool ended = false;  // the worker has closed the rig and returned
   };
   static void Run(std::shared_ptr<Shared> shared);
 

@@ -87,6 +87,17 @@ try:
     line = client.wait_for("Z\r\n", "the spot after rigctld came back")
     check("21025.3  BACK1" in line and "LOST1" not in line, "spot after restart: " + line)
     driver.stop()
+
+    # A rig model opened directly: Hamlib's dummy rig (model 1) answers at 145 MHz FM, a mode
+    # the RF rule has no sense for; a serial rig on a device that is not there does not answer.
+    driver = Driver(program, "--port", str(free_port()), "--rig-model", "1")
+    driver.wait_for("Rig: 145000.0 kHz other. Spots need CW, CWR, USB or LSB.", "the dummy rig")
+    driver.stop()
+    driver = Driver(program, "--port", str(free_port()), "--rig-model", "1035", "--device",
+                    "/nonexistent/ttyUSB9")
+    driver.wait_for("Rig: rig model 1035 on /nonexistent/ttyUSB9 does not answer",
+                    "the missing serial device told")
+    driver.stop()
 finally:
     rigctld.kill()
     rigctld.wait()

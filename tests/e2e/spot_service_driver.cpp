@@ -1,7 +1,8 @@
 // The spot service with its real adapters (the spot server on a loopback port, the rig through
 // Hamlib), driven from standard input in place of the skimmer, for the end-to-end tests:
 //
-//   spot_service_driver --port PORT [--rigctld HOST:PORT] [--dial KHZ] [--own-call CALL]
+//   spot_service_driver --port PORT [--rigctld HOST:PORT | --rig-model N --device PATH]
+//                       [--dial KHZ] [--own-call CALL]
 //                       [--dialect cluster|aggregator] [--log]
 //
 // Each input line is a heard call, "PITCH CALL CONTEXT WPM SNR" (CONTEXT: plain, cq, de,
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
       form.txtRigHost.setText(value);
       form.cboRig.select(1);
     }
+    if (name == "--rig-model") {
+      form.txtRigModel.setText(value);
+      form.cboRig.select(2);
+    }
+    if (name == "--device") form.txtRigDevice.setText(value);
     if (name == "--dial") form.txtDialKhz.setText(value);
     if (name == "--own-call") form.txtOwnCall.setText(value);
     if (name == "--dialect") form.cboDialect.select(value == "aggregator" ? 1 : 0);
