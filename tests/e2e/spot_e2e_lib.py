@@ -36,9 +36,9 @@ class Driver:
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
 
-    def wait_for(self, text, what=None):
+    def wait_for(self, text, what=None, deadline=DEADLINE):
         """The first output line since the last wait that holds `text`."""
-        end = time.monotonic() + DEADLINE
+        end = time.monotonic() + deadline
         while time.monotonic() < end:
             try:
                 line = self.lines.get(timeout=0.2)

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from spot_e2e_lib import Client, Driver, check, free_port  # noqa: E402
+from spot_e2e_lib import DEADLINE, Client, Driver, check, free_port  # noqa: E402
 
 program = os.path.abspath(sys.argv[1])
 work = tempfile.mkdtemp()
@@ -94,10 +94,11 @@ driver.wait_for("4 clients", "the clients gone")
 sleeper = Client(port, reads=False, receive_buffer=4096)
 sleeper.send("S1EEP\r\n")
 driver.wait_for("5 clients", "the sleeping client")
-# More than the system's buffers between the two hold (up to 4 MB each way on Linux).
-driver.send("flood 150000")
-driver.wait_for("4 clients", "the sleeping client dropped")
-driver.wait_for("flooded", "the flood's end: the spots went on")
+# More than the system's buffers between the two hold (4 MB to send on Linux, the sleeper's 4 kB
+# to receive): 80000 spots of 75 bytes.
+driver.send("flood 80000")
+driver.wait_for("4 clients", "the sleeping client dropped", 4 * DEADLINE)
+driver.wait_for("flooded", "the flood's end: the spots went on", 4 * DEADLINE)
 driver.send("500 LA1AST plain 20 15")
 for client in [first, *others[:3]]:
     client.wait_for("LA1AST", "a spot after the flood")
