@@ -15,7 +15,10 @@ constexpr size_t kMostRemembered = 4096;
 }  // namespace
 
 bool RespotFilter::admit(const std::string& call, double khz, bool callingCq, double seconds) {
-  std::erase_if(spots_, [&](const LastSpot& s) { return seconds - s.seconds >= respotSeconds_; });
+  // A time before a spot's means the stream started again: its spots are of another session.
+  std::erase_if(spots_, [&](const LastSpot& s) {
+    return seconds - s.seconds >= respotSeconds_ || seconds < s.seconds;
+  });
   const auto same = std::find_if(spots_.begin(), spots_.end(), [&](const LastSpot& s) {
     return s.call == call && std::fabs(s.khz - khz) <= kSameFrequencyKhz + 1e-9;
   });

@@ -37,6 +37,13 @@ TEST(RespotFilter, ARespotTimeOfZeroSpotsEveryHearing) {
   EXPECT_TRUE(filter.admit("G4XYZ", 14025.3, false, 0));
 }
 
+TEST(RespotFilter, AStreamStartedAgainForgetsTheSpots) {
+  RespotFilter filter(600);
+  EXPECT_TRUE(filter.admit("G4XYZ", 14025.3, false, 300));
+  EXPECT_TRUE(filter.admit("G4XYZ", 14025.3, false, 2));  // sample time back at the start
+  EXPECT_FALSE(filter.admit("G4XYZ", 14025.3, false, 3));
+}
+
 TEST(RespotFilter, ResetForgetsTheSpots) {
   RespotFilter filter(600);
   EXPECT_TRUE(filter.admit("G4XYZ", 14025.3, false, 0));
