@@ -346,6 +346,7 @@ void RobustCwDecoder::write(const DecodedSymbol& s) {
     listener_.wordGap(s.start);
   } else {
     listener_.character(trie_.text(s.symbol), s.start, s.end);
+    listener_.characterMargin(s.margin);
     lastWrittenSample_ = s.end;
   }
 }
@@ -357,8 +358,9 @@ void RobustCwDecoder::drainEvents() {
     return;
   }
   for (const DecodedSymbol& s : sequence.decided()) {
-    const DecodedSymbol inSamples{s.symbol, sampleOfFrame(static_cast<double>(s.start)),
-                                  sampleOfFrame(static_cast<double>(s.end))};
+    DecodedSymbol inSamples = s;
+    inSamples.start = sampleOfFrame(static_cast<double>(s.start));
+    inSamples.end = sampleOfFrame(static_cast<double>(s.end));
     if (holding() && held_.size() == kHeldSymbols) stopHolding();
     if (holding())
       held_.push_back(inSamples);

@@ -32,6 +32,9 @@ class RobustCwListener {
   // A character: a letter, digit or sign, or a prosign written as "<BT>", "<AR>", ...
   virtual void character(std::string_view text, std::int64_t startSample,
                          std::int64_t endSample) = 0;
+  // How sure the reading is of the character just given: the lead of its likelihood over the
+  // best rival reading's, in natural-log units (see DecodedSymbol::margin).
+  virtual void characterMargin(double /*margin*/) {}
   // A gap between words after the last character.
   virtual void wordGap(std::int64_t sample) = 0;
   // The keyed tone's frequency, when it is found and when it moves.
