@@ -38,8 +38,10 @@ struct HeardCall {
 
 class HeardCalls {
  public:
-  // The margin (DecodedSymbol::margin) every character of a call needs.
-  static constexpr double kSureMargin = 8;
+  // The margin (DecodedSymbol::margin) every character of a call needs: a clean signal's
+  // characters lead their rivals by 6 to 12, a weak one's right ones by 2 to 8 and its wrong
+  // ones mostly by less than 4; the context does the rest.
+  static constexpr double kSureMargin = 3;
 
   void character(std::string_view text, double margin);
   // The word in progress has ended; the call heard in it, if it is one.
