@@ -1,10 +1,11 @@
 // The skimmer's bench driver: decodes a recording with the skimmer and prints what it found as
 // tab-separated lines (channel events with their times in seconds), and with --told PITCH...
 // the robust decoder's text when told each of those pitches, for the accuracy bench.
-//   skim  CHANNEL  PITCH  START_S  END_S  CHAR       (a space for a word gap)
+//   skim  CHANNEL  PITCH  START_S  END_S  CHAR  SHOWN_S   (a space for a word gap; SHOWN_S:
+//                                                        the input read when it came out)
 //   call  CHANNEL  PITCH  TIME_S   CALL   CONTEXT
 //   found CHANNEL  PITCH  TIME_S ; gone CHANNEL TIME_S ; wpm CHANNEL WPM ; snr CHANNEL DB
-//   told  INDEX    PITCH  START_S  END_S  CHAR
+//   told  INDEX    PITCH  START_S  END_S  CHAR  SHOWN_S
 #include <sndfile.h>
 
 #include <cstdlib>
@@ -23,6 +24,8 @@ using sv::skimmer::CallContext;
 class EventPrinter : public sv::skimmer::SkimmerListener {
  public:
   explicit EventPrinter(double rate) : rate_(rate) {}
+  const sv::skimmer::Skimmer* skimmer = nullptr;
+  double shown() const { return skimmer->samples() / rate_; }
   void stationFound(int ch, double hz, std::int64_t at) override {
     pitch_[ch] = hz;
     std::cout << "found\t" << ch << '\t' << hz << '\t' << at / rate_ << '\n';
@@ -30,11 +33,11 @@ class EventPrinter : public sv::skimmer::SkimmerListener {
   void pitch(int ch, double hz) override { pitch_[ch] = hz; }
   void character(int ch, std::string_view t, std::int64_t s, std::int64_t e) override {
     std::cout << "skim\t" << ch << '\t' << pitch_[ch] << '\t' << s / rate_ << '\t' << e / rate_
-              << '\t' << t << '\n';
+              << '\t' << t << '\t' << shown() << '\n';
   }
   void wordGap(int ch, std::int64_t at) override {
     std::cout << "skim\t" << ch << '\t' << pitch_[ch] << '\t' << at / rate_ << '\t' << at / rate_
-              << "\t \n";
+              << "\t \t" << shown() << '\n';
   }
   void speed(int ch, double wpm) override { std::cout << "wpm\t" << ch << '\t' << wpm << '\n'; }
   void snr(int ch, double db) override { std::cout << "snr\t" << ch << '\t' << db << '\n'; }
@@ -54,13 +57,15 @@ class EventPrinter : public sv::skimmer::SkimmerListener {
 class ToldPrinter : public sv::robust::RobustCwListener {
  public:
   ToldPrinter(int index, double hz, double rate) : index_(index), hz_(hz), rate_(rate) {}
+  const sv::robust::RobustCwDecoder* decoder = nullptr;
+  double shown() const { return decoder->samples() / rate_; }
   void character(std::string_view t, std::int64_t s, std::int64_t e) override {
     std::cout << "told\t" << index_ << '\t' << hz_ << '\t' << s / rate_ << '\t' << e / rate_
-              << '\t' << t << '\n';
+              << '\t' << t << '\t' << shown() << '\n';
   }
   void wordGap(std::int64_t at) override {
     std::cout << "told\t" << index_ << '\t' << hz_ << '\t' << at / rate_ << '\t' << at / rate_
-              << "\t \n";
+              << "\t \t" << shown() << '\n';
   }
   void pitch(double) override {}
   void speed(double) override {}
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
       std::cerr << "skimmer_events: " << made.error << "\n";
       return 1;
     }
+    printer.skimmer = made.skimmer.get();
     for (std::size_t at = 0; at < audio.size(); at += 4096)
       made.skimmer->process({audio.data() + at, std::min<std::size_t>(4096, audio.size() - at)});
     made.skimmer->finish();
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
     sv::robust::RobustCwOptions options;
     options.highestHz = 0.45 * rate;
     sv::robust::RobustCwDecoder decoder(rate, printer, options);
+    printer.decoder = &decoder;
     decoder.tune(told[i]);
     for (std::size_t at = 0; at < audio.size(); at += 4096)
       decoder.process({audio.data() + at, std::min<std::size_t>(4096, audio.size() - at)});
