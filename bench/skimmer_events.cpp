@@ -97,7 +97,7 @@ std::vector<float> ReadMono(const char* path, int& rate) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: skimmer_events FILE [--told PITCH...]\n";
+    std::cerr << "usage: skimmer_events FILE [--gone S] [--channels N] [--told PITCH...]\n";
     return 2;
   }
   int rate = 0;
@@ -110,15 +110,21 @@ int main(int argc, char** argv) {
   audio.resize(audio.size() + 2 * static_cast<std::size_t>(rate), 0.0f);
   std::vector<double> told;
   bool skim = true;
+  sv::skimmer::SkimmerOptions options;
   for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--told")
+    const std::string arg = argv[i];
+    if (arg == "--told")
       skim = false;
+    else if (arg == "--gone" && i + 1 < argc)
+      options.goneAfterSeconds = std::atof(argv[++i]);
+    else if (arg == "--channels" && i + 1 < argc)
+      options.maxChannels = std::atoi(argv[++i]);
     else
-      told.push_back(std::atof(argv[i]));
+      told.push_back(std::atof(arg.c_str()));
   }
   if (skim) {
     EventPrinter printer(rate);
-    auto made = sv::skimmer::Skimmer::Create(rate, printer);
+    auto made = sv::skimmer::Skimmer::Create(rate, printer, options);
     if (!made.skimmer) {
       std::cerr << "skimmer_events: " << made.error << "\n";
       return 1;

@@ -23,7 +23,10 @@ constexpr double kCoarseRate = 12000;
 constexpr double kSearchHalfWidthHz = 28;
 // A key-down after the key was up this long starts an over, perhaps the other side's: its speed
 // is learnt anew.
-constexpr double kTurnSeconds = 2.5;
+constexpr double kTurnSeconds = 1.5;
+// A channel is a station once it has read this many characters: noise, a crash or a
+// neighbour's leakage reads a stray one or two. They are held back until then.
+constexpr long kConfirmingCharacters = 4;
 // A mark of 0.8 dot is the decoder's matched sum: its noise bandwidth against 500 Hz.
 constexpr double kSumDots = 0.8;
 
@@ -82,6 +85,7 @@ void SkimChannel::start(int id, double pitchHz, std::int64_t firstSample) {
   wpm_ = 0;
   lastEnd_ = 0;
   reportedSnr_ = -99;
+  heldCount_ = 0;
   for (Word& w : callsTold_) w.clear();
 }
 
@@ -116,18 +120,42 @@ void SkimChannel::stop(std::int64_t sample) {
 
 void SkimChannel::character(std::string_view text, std::int64_t startSample,
                             std::int64_t endSample) {
-  if (!found_) {
-    found_ = true;
-    listener_.stationFound(id_, pitchHz_, inputSample(startSample));
-    if (wpm_ > 0) listener_.speed(id_, wpm_);
-  }
   lastHeard_ = firstSample_ + endSample * factor_;
   lastEnd_ = endSample;
   lastText_ = text;
-  listener_.character(id_, text, inputSample(startSample), inputSample(endSample));
+  if (found_) {
+    listener_.character(id_, text, inputSample(startSample), inputSample(endSample));
+    return;
+  }
+  if (heldCount_ < held_.size()) held_[heldCount_++] = {text, startSample, endSample, 0, false};
 }
 
-void SkimChannel::characterMargin(double margin) { calls_.character(lastText_, margin); }
+void SkimChannel::characterMargin(double margin) {
+  if (found_) {
+    calls_.character(lastText_, margin);
+    return;
+  }
+  if (heldCount_ > 0) held_[heldCount_ - 1].margin = margin;
+  const auto characters = std::count_if(held_.begin(), held_.begin() + heldCount_,
+                                        [](const Held& h) { return !h.wordGap; });
+  if (characters >= kConfirmingCharacters || heldCount_ == held_.size()) confirm();
+}
+
+void SkimChannel::confirm() {
+  found_ = true;
+  listener_.stationFound(id_, pitchHz_, inputSample(held_[0].start));
+  if (wpm_ > 0) listener_.speed(id_, wpm_);
+  for (std::size_t i = 0; i < heldCount_; ++i) {
+    const Held& h = held_[i];
+    if (h.wordGap) {
+      wordGap(h.start);
+    } else {
+      listener_.character(id_, h.text, inputSample(h.start), inputSample(h.end));
+      calls_.character(h.text, h.margin);
+    }
+  }
+  heldCount_ = 0;
+}
 
 void SkimChannel::endWord(std::int64_t sample) {
   const std::optional<HeardCall> heard = calls_.endWord();
@@ -142,7 +170,10 @@ void SkimChannel::endWord(std::int64_t sample) {
 }
 
 void SkimChannel::wordGap(std::int64_t sample) {
-  if (!found_) return;
+  if (!found_) {
+    if (heldCount_ > 0 && heldCount_ < held_.size()) held_[heldCount_++] = {{}, sample, sample, 0, true};
+    return;
+  }
   listener_.wordGap(id_, inputSample(sample));
   endWord(inputSample(sample));
 }

@@ -53,6 +53,7 @@ class SkimChannel : private robust::RobustCwListener {
  private:
   void toAudio(std::complex<float> z);
   void endWord(std::int64_t sample);
+  void confirm();
   std::int64_t inputSample(std::int64_t channelSample) const;
 
   void character(std::string_view text, std::int64_t startSample, std::int64_t endSample) override;
@@ -92,6 +93,15 @@ class SkimChannel : private robust::RobustCwListener {
   static constexpr std::size_t kCallsKept = 4;
   std::array<Word, kCallsKept> callsTold_{};  // the calls told last, for a QSO's two
   std::size_t callsToldPos_ = 0;
+  // Read before the channel is a station, in channel samples.
+  struct Held {
+    std::string_view text;
+    std::int64_t start = 0, end = 0;
+    double margin = 0;
+    bool wordGap = false;
+  };
+  std::array<Held, 32> held_{};
+  std::size_t heldCount_ = 0;
 };
 
 }  // namespace sv::skimmer

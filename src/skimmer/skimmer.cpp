@@ -15,14 +15,16 @@ constexpr double kWorkingOverTop = 2.5;
 constexpr double kCatchUpSeconds = 3;
 // A keyed tone on this many spectra in a row, at least this strong, opens a channel.
 constexpr int kOpenAfterSpectra = 3;
-constexpr double kOpenScore = 10;
+constexpr double kOpenScore = 6;
 // The first spectra after a start hold too few to tell keying from noise.
 constexpr int kWarmSpectra = 8;
 // A channel owns the band this close to its station: a QSO's other side stays in it.
 constexpr double kOwnHz = 30;
-// A channel that has read nothing for this long is no station; its pitch rests a while.
+// A channel that has read nothing for this long, where the finder no longer sees keying, is no
+// station; its pitch rests a while, unless a far stronger tone keys there.
 constexpr double kNoStationSeconds = 10;
 constexpr double kCoolSeconds = 15;
+constexpr double kCoolingRatio = 3;
 // Two channels this close listen to the same station: the younger goes.
 constexpr double kSameStationHz = 12;
 // A neighbour this close needs the narrow filter.
@@ -30,6 +32,11 @@ constexpr double kNarrowBelowHz = 90;
 // When every channel is taken, a new tone must be this many times stronger than the weakest.
 constexpr double kReplaceRatio = 2;
 constexpr std::size_t kWatched = 256;
+// A spectrum with less than this share of the band's usual power is a quiet band; the finder's
+// statistics take this long to settle after it.
+constexpr double kQuietShare = 0.1;
+constexpr double kQuietSeconds = 6;
+constexpr double kFloorSeconds = 10;
 
 }  // namespace
 
@@ -68,6 +75,8 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
   for (int i = 0; i < options_.maxChannels; ++i)
     channels_.push_back(std::make_unique<SkimChannel>(workingRate_, workingFactor_, frontDelay, listener_));
   ring_.assign(static_cast<std::size_t>(kCatchUpSeconds * workingRate_), 0.0f);
+  recentPower_.assign(
+      static_cast<std::size_t>(std::ceil(kFloorSeconds / finder_->secondsPerSpectrum())), 0.0);
   watched_.reserve(kWatched);
   cooling_.reserve(static_cast<std::size_t>(options_.maxChannels) * 4);
   reset();
@@ -82,6 +91,10 @@ void Skimmer::reset() {
     if (c->active()) c->stop(samples_);
   std::fill(ring_.begin(), ring_.end(), 0.0f);
   working_ = samples_ = 0;
+  blockEnergy_ = 0;
+  std::fill(recentPower_.begin(), recentPower_.end(), 0.0);
+  recentPos_ = 0;
+  blockSamples_ = quietUntil_ = 0;
   watched_.clear();
   cooling_.clear();
 }
@@ -106,7 +119,22 @@ void Skimmer::onWorkingSample(float x) {
   ++working_;
   for (auto& c : channels_)
     if (c->active()) c->push(x);
+  blockEnergy_ += static_cast<double>(x) * x;
+  ++blockSamples_;
   if (finder_->push(x)) onSpectrum();
+}
+
+void Skimmer::watchQuiet() {
+  const double power = blockEnergy_ / static_cast<double>(std::max<std::int64_t>(1, blockSamples_));
+  blockEnergy_ = 0;
+  blockSamples_ = 0;
+  // The floor is the quietest spectrum of the last seconds: the noise, which a strong
+  // station's key-up leaves as it is.
+  const double floor = *std::min_element(recentPower_.begin(), recentPower_.end());
+  if (floor > 0 && power < kQuietShare * floor)
+    quietUntil_ = working_ + static_cast<std::int64_t>(kQuietSeconds * workingRate_);
+  recentPower_[recentPos_] = power;
+  recentPos_ = (recentPos_ + 1) % recentPower_.size();
 }
 
 void Skimmer::finish() {
@@ -121,15 +149,18 @@ bool Skimmer::owned(double hz) const {
 
 bool Skimmer::coolingDown(double hz) const {
   return std::any_of(cooling_.begin(), cooling_.end(), [this, hz](const Cooling& c) {
-    return c.until > working_ && std::abs(c.hz - hz) < kOwnHz;
+    return c.until > working_ && std::abs(c.hz - hz) < kOwnHz &&
+           finder_->scoreAt(hz) < kCoolingRatio * c.score;
   });
 }
 
 void Skimmer::onSpectrum() {
+  watchQuiet();
   sweep();
-  if (finder_->spectra() < kWarmSpectra) return;
+  if (finder_->spectra() < kWarmSpectra || working_ < quietUntil_) return;
   for (Watched& w : watched_) w.now = false;
   for (const robust::ToneCandidate& c : finder_->candidates()) {
+    if (getenv("SKDEBUG") && c.hz > atof(getenv("SKDEBUG")) && c.hz < atof(getenv("SKDEBUG"))+200000) fprintf(stderr, "%.2f cand %.1f %.1f owned %d cool %d\n", working_/workingRate_, c.hz, c.score, owned(c.hz), coolingDown(c.hz));
     if (c.score < kOpenScore) break;  // strongest first
     if (!owned(c.hz) && !coolingDown(c.hz)) watch(c);
   }
@@ -179,9 +210,10 @@ void Skimmer::sweep() {
   for (auto& c : channels_) {
     if (!c->active()) continue;
     const std::int64_t silent = working_ - c->lastHeard();
-    if (!c->found() && silent > noStation) {
+    if (!c->found() && silent > noStation && finder_->scoreAt(c->startHz()) < kOpenScore) {
       if (cooling_.size() < cooling_.capacity())
-        cooling_.push_back({c->startHz(), working_ + static_cast<std::int64_t>(kCoolSeconds * workingRate_)});
+        cooling_.push_back({c->startHz(), finder_->scoreAt(c->startHz()),
+                            working_ + static_cast<std::int64_t>(kCoolSeconds * workingRate_)});
       c->stop(samples_);
     } else if (c->found() && silent > gone) {
       c->stop(samples_);

@@ -53,6 +53,7 @@ class Skimmer {
   Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions options, int workingFactor);
   void onWorkingSample(float x);
   void onSpectrum();
+  void watchQuiet();
   void watch(const robust::ToneCandidate& c);
   void open(const robust::ToneCandidate& c);
   void sweep();
@@ -70,6 +71,14 @@ class Skimmer {
   std::vector<float> ring_;  // the last seconds of the working signal, for a new channel
   std::int64_t working_ = 0;
   std::int64_t samples_ = 0;
+  // The band's power: over the spectrum in progress, and over the last spectra. A band gone
+  // quiet (a recording's silent end, a muted receiver) makes every bin's statistics swing as
+  // they decay, which looks like keying everywhere: no channel opens until they have settled.
+  double blockEnergy_ = 0;
+  std::vector<double> recentPower_;
+  std::size_t recentPos_ = 0;
+  std::int64_t blockSamples_ = 0;
+  std::int64_t quietUntil_ = 0;
   int nextId_ = 0;
 
   struct Watched {
@@ -81,6 +90,7 @@ class Skimmer {
   std::vector<Watched> watched_;
   struct Cooling {
     double hz = 0;
+    double score = 0;  // the finder's there when the channel went
     std::int64_t until = 0;
   };
   std::vector<Cooling> cooling_;
