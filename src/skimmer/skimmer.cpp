@@ -160,7 +160,6 @@ void Skimmer::onSpectrum() {
   if (finder_->spectra() < kWarmSpectra || working_ < quietUntil_) return;
   for (Watched& w : watched_) w.now = false;
   for (const robust::ToneCandidate& c : finder_->candidates()) {
-    if (getenv("SKDEBUG") && c.hz > atof(getenv("SKDEBUG")) && c.hz < atof(getenv("SKDEBUG"))+200000) fprintf(stderr, "%.2f cand %.1f %.1f owned %d cool %d\n", working_/workingRate_, c.hz, c.score, owned(c.hz), coolingDown(c.hz));
     if (c.score < kOpenScore) break;  // strongest first
     if (!owned(c.hz) && !coolingDown(c.hz)) watch(c);
   }
