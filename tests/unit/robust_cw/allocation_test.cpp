@@ -102,16 +102,16 @@ TEST(RobustCwDecoder, AllocatesNothingWhileItDecodes) {
     c.impair(options);
     const std::vector<float> clip = test::Clip("CQ CQ DE DL1ABC DL1ABC K", options);
     Tally tally;
-    RobustCwDecoder decoder(options.sampleRate, tally);
-    c.control(decoder);
+    const auto decoder = test::Make(options.sampleRate, tally);
+    c.control(*decoder);
     gAllocations = 0;
     gCounting = true;
     for (std::size_t i = 0; i < clip.size(); i += 480) {
-      decoder.process({clip.data() + i, std::min<std::size_t>(480, clip.size() - i)});
+      decoder->process({clip.data() + i, std::min<std::size_t>(480, clip.size() - i)});
     }
-    decoder.finish();
-    decoder.restartSpeed();
-    decoder.reset();
+    decoder->finish();
+    decoder->restartSpeed();
+    decoder->reset();
     gCounting = false;
     EXPECT_EQ(gAllocations, 0) << c.what;
     EXPECT_GT(tally.characters, 10) << c.what;
