@@ -7,6 +7,7 @@
 #include <new>
 
 #include "clip_rig.h"
+#include "robust_cw/front_end.h"
 
 namespace {
 
@@ -115,6 +116,41 @@ TEST(RobustCwDecoder, AllocatesNothingWhileItDecodes) {
     gCounting = false;
     EXPECT_EQ(gAllocations, 0) << c.what;
     EXPECT_GT(tally.characters, 10) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace sv::robust
+
+namespace sv::robust {
+namespace {
+
+// Counts what `run` allocates.
+template <class Run>
+long AllocationsIn(Run run) {
+  gAllocations = 0;
+  gCounting = true;
+  run();
+  gCounting = false;
+  return gAllocations;
+}
+
+TEST(FrontEnd, AllocatesNothingWhileItConverts) {
+  for (const int rate : {8000, 44100, 48000, 192000}) {
+    Built<FrontEnd> built = FrontEnd::Make(rate, 8000);
+    ASSERT_TRUE(built.ok());
+    FrontEnd& frontEnd = built.piece();
+    const std::vector<float> in(rate, 0.5f);
+    std::vector<float> out(frontEnd.outputCapacity(4096));
+    EXPECT_EQ(AllocationsIn([&] {
+                for (const std::size_t block : {1, 480, 4096, 33}) {
+                  for (std::size_t i = 0; i + block <= in.size(); i += 4096)
+                    frontEnd.process({in.data() + i, block}, out);
+                }
+                frontEnd.flush(out);
+              }),
+              0)
+        << rate;
   }
 }
 

@@ -1,0 +1,94 @@
+// The robust decoder's library pieces against the blocks written by hand that they replace, on
+// a second of 48 kHz audio (a keyed tone in noise) in blocks of 480 samples: the front end
+// (libsoxr to 8 kHz, and liquid-dsp's resampler it was chosen over) against the decimating
+// filter to 12 kHz. Items are input samples, so
+// items per second over 48000 is the factor of real time.
+#include <benchmark/benchmark.h>
+
+// liquid-dsp's C header takes std::complex for its complex types once <complex> is in.
+#include <complex>
+#include <liquid/liquid.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "robust_cw/fir_filters.h"
+#include "robust_cw/front_end.h"
+
+namespace sv::robust {
+namespace {
+
+constexpr int kInputRate = 48000;
+constexpr std::size_t kBlock = 480;
+
+std::vector<float> KeyedToneInNoise(int rate, int seconds = 1) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+  std::vector<float> x(static_cast<std::size_t>(rate) * seconds);
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    const bool down = (n * 20 / rate) % 2 == 0;
+    x[n] = noise(rng) + (down ? 0.3f * std::sin(2 * std::numbers::pi_v<float> * 700 * n / rate)
+                              : 0.0f);
+  }
+  return x;
+}
+
+void Report(benchmark::State& state, std::size_t samples) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * samples));
+}
+
+void BM_FrontEndSoxrTo8k(benchmark::State& state) {
+  const std::vector<float> in = KeyedToneInNoise(kInputRate);
+  Built<FrontEnd> built = FrontEnd::Make(kInputRate, 8000);
+  FrontEnd& frontEnd = built.piece();
+  std::vector<float> out(frontEnd.outputCapacity(kBlock));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < in.size(); i += kBlock) {
+      benchmark::DoNotOptimize(frontEnd.process({in.data() + i, kBlock}, out));
+    }
+  }
+  Report(state, in.size());
+}
+BENCHMARK(BM_FrontEndSoxrTo8k);
+
+// The other candidate for the front end: liquid-dsp's multi-stage resampler (two half-band
+// stages and an arbitrary one), 60 dB stop band.
+void BM_FrontEndLiquidTo8k(benchmark::State& state) {
+  std::vector<float> in = KeyedToneInNoise(kInputRate);
+  msresamp_rrrf resampler = msresamp_rrrf_create(8000.0f / kInputRate, 60);
+  std::vector<float> out(2 * kBlock);
+  unsigned made = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < in.size(); i += kBlock) {
+      msresamp_rrrf_execute(resampler, in.data() + i, kBlock, out.data(), &made);
+      benchmark::DoNotOptimize(made);
+    }
+  }
+  state.counters["delay_ms"] = msresamp_rrrf_get_delay(resampler) / 8.0;
+  msresamp_rrrf_destroy(resampler);
+  Report(state, in.size());
+}
+BENCHMARK(BM_FrontEndLiquidTo8k);
+
+// Today's front filter: by 4 to 12 kHz, 3150 Hz kept, the stop band at 12 kHz less that.
+void BM_RealDecimatorTo12k(benchmark::State& state) {
+  const std::vector<float> in = KeyedToneInNoise(kInputRate);
+  const double pass = 3150, stop = 12000 - pass;
+  RealDecimator decimator(4, DesignLowPass(TapsForTransition((stop - pass) / kInputRate),
+                                           (pass + stop) / 2 / kInputRate));
+  float y = 0;
+  for (auto _ : state) {
+    for (float x : in) {
+      if (decimator.push(x, y)) benchmark::DoNotOptimize(y);
+    }
+  }
+  Report(state, in.size());
+}
+BENCHMARK(BM_RealDecimatorTo12k);
+
+}  // namespace
+}  // namespace sv::robust
+
+BENCHMARK_MAIN();
