@@ -6,14 +6,15 @@
 #include <benchmark/benchmark.h>
 
 // liquid-dsp's C header takes std::complex for its complex types once <complex> is in.
-#include <complex>
 #include <liquid/liquid.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "robust_cw/channel.h"
 #include "robust_cw/fir_filters.h"
 #include "robust_cw/front_end.h"
 
@@ -29,8 +30,8 @@ std::vector<float> KeyedToneInNoise(int rate, int seconds = 1) {
   std::vector<float> x(static_cast<std::size_t>(rate) * seconds);
   for (std::size_t n = 0; n < x.size(); ++n) {
     const bool down = (n * 20 / rate) % 2 == 0;
-    x[n] = noise(rng) + (down ? 0.3f * std::sin(2 * std::numbers::pi_v<float> * 700 * n / rate)
-                              : 0.0f);
+    x[n] = noise(rng) +
+           (down ? 0.3f * std::sin(2 * std::numbers::pi_v<float> * 700 * n / rate) : 0.0f);
   }
   return x;
 }
@@ -87,6 +88,44 @@ void BM_RealDecimatorTo12k(benchmark::State& state) {
   Report(state, in.size());
 }
 BENCHMARK(BM_RealDecimatorTo12k);
+
+// The channel on the working rate the decoder takes from 48 kHz: the new pieces at 8 kHz, the
+// blocks written by hand at today's 12 kHz; both come down to 500 frames a second.
+void BM_ChannelLiquidAt8k(benchmark::State& state) {
+  const std::vector<float> in = KeyedToneInNoise(8000);
+  Built<Channel> built = Channel::Make(8000);
+  Channel& channel = built.piece();
+  channel.retune(700);
+  std::vector<std::complex<float>> frames(channel.frameCapacity(kBlock));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < in.size(); i += kBlock / 6) {
+      benchmark::DoNotOptimize(channel.process({in.data() + i, kBlock / 6}, frames));
+    }
+  }
+  state.counters["delay_ms"] = channel.delayWorking() / 8.0;
+  Report(state, kInputRate);
+}
+BENCHMARK(BM_ChannelLiquidAt8k);
+
+// Today's channel: the coarse stage by 6 (+-150 Hz), the wide final stage by 4.
+void BM_MixerAndDecimatorsAt12k(benchmark::State& state) {
+  const double rate = 12000, coarseRate = 2000, coarseStop = coarseRate - 150;
+  const std::vector<float> in = KeyedToneInNoise(12000);
+  Mixer mixer(rate);
+  mixer.setFrequency(700);
+  ComplexDecimator coarse(6, DesignLowPass(TapsForTransition((coarseStop - 150) / rate),
+                                           (coarseStop + 150) / 2 / rate));
+  ComplexDecimator wide(4, DesignLowPass(TapsForTransition(60 / coarseRate), 90 / coarseRate));
+  std::complex<float> c, frame;
+  for (auto _ : state) {
+    for (float x : in) {
+      if (coarse.push(mixer.mix(x), c) && wide.push(c, frame)) benchmark::DoNotOptimize(frame);
+    }
+  }
+  state.counters["delay_ms"] = (coarse.delay() + wide.delay() * 6) / 12.0;
+  Report(state, kInputRate);
+}
+BENCHMARK(BM_MixerAndDecimatorsAt12k);
 
 }  // namespace
 }  // namespace sv::robust

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "clip_rig.h"
+#include "robust_cw/channel.h"
 #include "robust_cw/front_end.h"
 
 namespace {
@@ -148,6 +149,29 @@ TEST(FrontEnd, AllocatesNothingWhileItConverts) {
                     frontEnd.process({in.data() + i, block}, out);
                 }
                 frontEnd.flush(out);
+              }),
+              0)
+        << rate;
+  }
+}
+
+TEST(Channel, AllocatesNothingWhileItFilters) {
+  for (const int rate : {8000, 48000}) {
+    Built<Channel> built = Channel::Make(rate);
+    ASSERT_TRUE(built.ok());
+    Channel& channel = built.piece();
+    std::vector<float> in(rate);
+    for (std::size_t n = 0; n < in.size(); ++n) in[n] = std::sin(0.3f * static_cast<float>(n));
+    std::vector<std::complex<float>> frames(channel.frameCapacity(4096));
+    EXPECT_EQ(AllocationsIn([&] {
+                channel.retune(700);
+                for (const std::size_t block : {1, 480, 4096, 33}) {
+                  for (std::size_t i = 0; i + block <= in.size(); i += 4096)
+                    channel.process({in.data() + i, block}, frames);
+                  channel.retune(710);
+                  channel.setFilter(block == 480 ? ChannelFilter::kNarrow : ChannelFilter::kWide);
+                }
+                channel.reset();
               }),
               0)
         << rate;
