@@ -1,8 +1,8 @@
 // The robust decoder's library pieces against the blocks written by hand that they replace, on
 // a second of 48 kHz audio (a keyed tone in noise) in blocks of 480 samples: the front end
 // (libsoxr to 8 kHz, and liquid-dsp's resampler it was chosen over) against the decimating
-// filter to 12 kHz. Items are input samples, so
-// items per second over 48000 is the factor of real time.
+// filter to 12 kHz; the channel and the tone finder against the blocks they replace. Items are
+// input samples, so items per second over 48000 is the factor of real time.
 #include <benchmark/benchmark.h>
 
 // liquid-dsp's C header takes std::complex for its complex types once <complex> is in.
@@ -17,6 +17,8 @@
 #include "robust_cw/channel.h"
 #include "robust_cw/fir_filters.h"
 #include "robust_cw/front_end.h"
+#include "robust_cw/tone_finder.h"
+#include "robust_cw/tone_search.h"
 
 namespace sv::robust {
 namespace {
@@ -126,6 +128,37 @@ void BM_MixerAndDecimatorsAt12k(benchmark::State& state) {
   Report(state, kInputRate);
 }
 BENCHMARK(BM_MixerAndDecimatorsAt12k);
+
+// The tone finder (FFTW, every candidate ranked) against the tone search (its own FFT, the best
+// only), each on the working rate the decoder takes from 48 kHz, and both at 8 kHz.
+void BM_ToneFinder(benchmark::State& state) {
+  const auto rate = static_cast<int>(state.range(0));
+  const std::vector<float> in = KeyedToneInNoise(rate);
+  Built<ToneFinder> built = ToneFinder::Make(rate, 150, 3000);
+  ToneFinder& finder = built.piece();
+  for (auto _ : state) {
+    std::span<const float> rest(in);
+    while (!rest.empty()) {
+      rest = rest.subspan(finder.process(rest));
+      if (finder.newSpectrum()) benchmark::DoNotOptimize(finder.best(150, 3000));
+    }
+  }
+  Report(state, kInputRate);
+}
+BENCHMARK(BM_ToneFinder)->Arg(8000);
+
+void BM_ToneSearch(benchmark::State& state) {
+  const auto rate = static_cast<int>(state.range(0));
+  const std::vector<float> in = KeyedToneInNoise(rate);
+  ToneSearch search(rate, 150, 3000);
+  for (auto _ : state) {
+    for (float x : in) {
+      if (search.push(x)) benchmark::DoNotOptimize(search.best(150, 3000));
+    }
+  }
+  Report(state, kInputRate);
+}
+BENCHMARK(BM_ToneSearch)->Arg(12000)->Arg(8000);
 
 }  // namespace
 }  // namespace sv::robust

@@ -9,6 +9,7 @@
 #include "clip_rig.h"
 #include "robust_cw/channel.h"
 #include "robust_cw/front_end.h"
+#include "robust_cw/tone_finder.h"
 
 namespace {
 
@@ -176,6 +177,30 @@ TEST(Channel, AllocatesNothingWhileItFilters) {
               0)
         << rate;
   }
+}
+
+TEST(ToneFinder, AllocatesNothingWhileItSearches) {
+  cwgen::Options options;
+  options.sampleRate = 8000;
+  options.snrDb = 5;
+  options.qrmOffsetHz = 300;
+  options.crashesPerSecond = 2;
+  const std::vector<float> clip = test::Clip("CQ CQ DE DL1ABC K", options);
+  Built<ToneFinder> built = ToneFinder::Make(8000, 150, 3000);
+  ASSERT_TRUE(built.ok());
+  ToneFinder& finder = built.piece();
+  double strongest = 0;
+  EXPECT_EQ(AllocationsIn([&] {
+              std::span<const float> rest(clip);
+              while (!rest.empty()) {
+                rest = rest.subspan(finder.process(rest));
+                if (finder.newSpectrum() && !finder.candidates().empty())
+                  strongest = std::max(strongest, finder.candidates()[0].score);
+              }
+              finder.reset();
+            }),
+            0);
+  EXPECT_GT(strongest, 5);
 }
 
 }  // namespace
