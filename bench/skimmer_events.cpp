@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     ToldPrinter printer(static_cast<int>(i + 1), told[i], rate);
     sv::robust::RobustCwOptions options;
     options.highestHz = 0.45 * rate;
-    sv::robust::RobustCwDecoder decoder(rate, printer, options);
+    auto made = sv::robust::MakeRobustCwDecoder(rate, printer, options);
+    sv::robust::RobustCwDecoder& decoder = *made.decoder;
     printer.decoder = &decoder;
     decoder.tune(told[i]);
     for (std::size_t at = 0; at < audio.size(); at += 4096)

@@ -39,9 +39,11 @@ void RobustMode::Restart() {
 }
 
 void RobustMode::Feed(const Capture& capture, int samples, int rate) {
-  if (rate != rate_ || !decoder_) {
-    decoder_ = std::make_unique<robust::RobustCwDecoder>(rate, *this);
+  if (rate != rate_) {
+    // A rate the decoder cannot use leaves it out: the pane stays empty.
+    decoder_ = robust::MakeRobustCwDecoder(rate, *this).decoder;
     rate_ = rate;
+    if (!decoder_) return;
     // A new decoder starts as the controls stand.
     ApplyLocks();
     decoder_->setNarrowFilter(flags_.FilterOn);
@@ -50,6 +52,7 @@ void RobustMode::Feed(const Capture& capture, int samples, int rate) {
       decoder_->holdSpeed(true);
     }
   }
+  if (!decoder_) return;
   // The slider is read as the window's own decoder reads it: at each use.
   decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
   block_.resize(static_cast<std::size_t>(std::max(samples, 0)));

@@ -59,7 +59,8 @@ SkimChannel::SkimChannel(double workingRate, int inputFactor, double frontDelay,
   const double step = 2 * std::numbers::pi * kAudioHz / channelRate_;
   upStep_ = {std::cos(step), std::sin(step)};
   robust::RobustCwListener& decoded = *this;
-  decoder_ = std::make_unique<robust::RobustCwDecoder>(static_cast<int>(channelRate_), decoded);
+  // The channel's rate is one the decoder takes (4000 Hz and up), so it is always built.
+  decoder_ = robust::MakeRobustCwDecoder(static_cast<int>(channelRate_), decoded).decoder;
   decoder_->limitSearch(kAudioHz, kSearchHalfWidthHz);
 }
 
