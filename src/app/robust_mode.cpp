@@ -117,10 +117,12 @@ void RobustMode::InstallHandlers() {
     const double f0 = LeadingNumber(form_.Label9[0].caption());
     const double f10 = LeadingNumber(form_.Label9[10].caption());
     if (plotClick) plotClick(button, x, y);
-    if (active() && decoder_ && x >= 0 && x <= 1000 && y >= 0 && y <= 1000) {
-      decoder_->tune(f0 + (f10 - f0) * x / 1000);
-    }
+    if (x >= 0 && x <= 1000 && y >= 0 && y <= 1000) Tune(f0 + (f10 - f0) * x / 1000);
   };
+}
+
+void RobustMode::Tune(double hz) {
+  if (active() && decoder_) decoder_->tune(hz);
 }
 
 void RobustMode::character(std::string_view text, std::int64_t, std::int64_t) {

@@ -15,6 +15,16 @@ const StationEntry* StationLog::find(int channel) const {
   return const_cast<StationLog*>(this)->entry(channel);
 }
 
+void StationLog::trim(std::size_t most) {
+  while (stations_.size() > most) {
+    auto oldest = std::find_if(stations_.begin(), stations_.end(),
+                               [](const StationEntry& e) { return e.gone; });
+    if (oldest == stations_.end()) oldest = stations_.begin();
+    stations_.erase(oldest);
+    changed_ = true;
+  }
+}
+
 bool StationLog::takeChanged() {
   const bool changed = changed_;
   changed_ = false;

@@ -36,6 +36,9 @@ class StationLog : public SkimmerListener {
   // The last `words` words of a station's text.
   static std::string LastWords(const StationEntry& station, int words);
   void clear() { stations_.clear(); }
+  // Keeps at most `most` stations, forgetting the ones gone longest first: an hour on a busy
+  // band must not fill the memory.
+  void trim(std::size_t most);
   // Stations told or changed since the last call: the list shown needs redrawing.
   bool takeChanged();
 
