@@ -81,6 +81,11 @@ TEST(SettingsText, DesignValuesInTheFormOfEachKind) {
                                " 0 ",    // 30 Log decoded text
                                " 0 ",    // 31 Peak
                                " 0 ",    // 32 Robust decoder
+                               " 0 ",    // 33 Skimmer
+                               " 0 ",    // 34 the Skimmer window's left,
+                               " 0 ",    // 35 top,
+                               " 0 ",    // 36 width
+                               " 0 ",    // 37 and height
                            }));
 }
 
@@ -116,6 +121,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   f.chkLogText.setValue(1);
   f.chkPeak.setValue(1);
   f.chkRobust.setValue(1);
+  f.chkSkimmer.setValue(1);
+  f.SkimmerPlace = {120, 80.5, 900, 640};
 
   const std::string text = saved.text();
   EXPECT_EQ(text, Lines({" 4 ",
@@ -149,7 +156,12 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
                          "True",
                          " 1 ",
                          " 1 ",
-                         " 1 "}));
+                         " 1 ",
+                         " 1 ",
+                         " 120 ",
+                         " 80.5 ",
+                         " 900 ",
+                         " 640 "}));
 
   Window restored;
   restored.apply(text);
@@ -185,6 +197,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   EXPECT_EQ(r.chkLogText.value(), 1);
   EXPECT_EQ(r.chkPeak.value(), 1);
   EXPECT_EQ(r.chkRobust.value(), 1);
+  EXPECT_EQ(r.chkSkimmer.value(), 1);
+  EXPECT_EQ(r.SkimmerPlace, (Rect{120, 80.5, 900, 640}));
   EXPECT_EQ(restored.text(), text);
 
   // A file written with line feeds alone reads the same.
@@ -194,6 +208,23 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   Window fromLineFeeds;
   fromLineFeeds.apply(lineFeeds);
   EXPECT_EQ(fromLineFeeds.text(), text);
+}
+
+TEST(ApplySettings, TheSkimmerWindowTakesOnlyAPlaceItCanBeUsedAt) {
+  const struct {
+    std::vector<std::string> fields;  // lines 34 to 37
+    Rect place;
+  } cases[] = {
+      {{" 10 ", " 20 ", " 800 ", " 500 "}, {10, 20, 800, 500}},
+      {{"-5 ", "-1 ", " 800 ", " 500 "}, {0, 0, 800, 500}},  // off the screen's top left
+      {{" 10 ", " 20 ", " 50 ", " 40 "}, {10, 20, 0, 0}},    // too small to use
+      {{"x", "", "1e40", "nan"}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.apply(DesignFileWith({{34, c.fields[0]}, {35, c.fields[1]}, {36, c.fields[2]}, {37, c.fields[3]}}));
+    EXPECT_EQ(w.form.SkimmerPlace, c.place) << c.fields[0] << c.fields[2];
+  }
 }
 
 TEST(ApplySettings, RunsEachControlsHandlingButNoListSelection) {
