@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/numbers.h"
 
@@ -53,6 +54,7 @@ struct OptionSpec {
 constexpr size_t kUsageWidth = 100;
 constexpr CommandSet kDecode = Bit(Command::Decode);
 constexpr CommandSet kSpectrum = Bit(Command::Spectrum);
+constexpr CommandSet kSkim = Bit(Command::Skim);
 
 // The sizes the Samples box offers, and the rates a recording can be analysed at.
 constexpr int kSmallestFft = 64;
@@ -83,6 +85,14 @@ const OptionSpec kOptions[] = {
              "as a table (--csv) and/or a picture of the plot (--png)",
      .selects = Command::Spectrum,
      .set = [](const Value& v, CommandLine& line) { line.spectrum.file = v.text; }},
+    {.name = "--skim",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "decode every CW station in a recording (WAV, FLAC, OGG) at once, as the Skimmer "
+             "window does, and print one line per station: pitch, call sign if heard, speed, "
+             "SNR and its text",
+     .selects = Command::Skim,
+     .set = [](const Value& v, CommandLine& line) { line.skim.file = v.text; }},
     {.name = "--help",
      .alias = "-h",
      .kind = ValueKind::None,
@@ -144,8 +154,28 @@ const OptionSpec kOptions[] = {
      .valueName = "FILE",
      .help = "write the text to FILE instead of standard output; FILE is replaced whole or not "
              "at all",
-     .commands = kDecode,
+     .commands = kDecode | kSkim,
      .set = [](const Value& v, CommandLine& line) { line.decode.outputPath = v.text; }},
+
+    // The skimmer's options.
+    {.name = "--band",
+     .kind = ValueKind::Text,
+     .valueName = "LO-HI",
+     .help = "listen only from LO to HI Hz, as 300-2700",
+     .windowValue = "150 Hz to 0.45 times the recording's rate",
+     .commands = kSkim,
+     .set = [](const Value& v, CommandLine& line) { line.skim.band = v.text; }},
+    {.name = "--format",
+     .kind = ValueKind::Choice,
+     .valueName = "text|tsv",
+     .help = "the report as aligned text, or as a tab-separated table with the header row "
+             "pitch_hz, call, wpm, snr_db, text",
+     .windowValue = "text",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.format = static_cast<SkimFormat>(int(v.number));
+         }},
 
     // The decode-mode controls.
     {.name = "--space",
@@ -426,6 +456,23 @@ std::string SpectrumRequestError(const SpectrumRequest& request) {
   return {};
 }
 
+// "--band LO-HI": two numbers, the lower first.
+std::string ReadBand(SkimRequest& request) {
+  if (request.band.empty()) return {};
+  const auto dash = request.band.find('-', 1);
+  const std::optional<double> lo =
+      dash == std::string::npos ? std::nullopt : DecimalNumber(request.band.substr(0, dash));
+  const std::optional<double> hi =
+      dash == std::string::npos ? std::nullopt : DecimalNumber(request.band.substr(dash + 1));
+  if (!lo || !hi) return "--band takes LO-HI in Hz, as 300-2700, not " + Quoted(request.band);
+  if (!(*lo >= 50 && *hi <= kHighestRate / 2 && *hi - *lo >= 100))
+    return "--band " + Quoted(request.band) + " must lie within 50-" +
+           NumberText(kHighestRate / 2) + " Hz and be at least 100 Hz wide";
+  request.lowHz = *lo;
+  request.highHz = *hi;
+  return {};
+}
+
 // Appends `head`, then `text` in a column from `indent` on, wrapped at kUsageWidth.
 void WriteEntry(std::string& out, const std::string& head, std::string_view text, size_t indent) {
   out += head;
@@ -512,6 +559,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = SpectrumRequestError(line.spectrum);
     if (!line.error.empty()) return line;
   }
+  if (line.command == Command::Skim) {
+    line.skim.outputPath = std::exchange(line.decode.outputPath, {});
+    line.error = ReadBand(line.skim);
+    if (!line.error.empty()) return line;
+  }
   if (line.decode.options.robust) {
     for (const OptionSpec* option : given) {
       if (!option->ownDecoderOnly) continue;
@@ -533,7 +585,8 @@ std::string UsageText() {
   for (const OptionSpec& option : kOptions) {
     if (!option.selects) continue;
     std::string synopsis = "       sonavista " + CommandFlag(*option.selects);
-    if (option.selects == Command::Decode || option.selects == Command::Spectrum)
+    if (option.selects == Command::Decode || option.selects == Command::Spectrum ||
+        option.selects == Command::Skim)
       synopsis += " [options]";
     WriteEntry(usage, synopsis, option.help, 32);
   }
@@ -545,6 +598,7 @@ std::string UsageText() {
        "options of --decode; the controls are set as on the window once \"Decode CW\" has "
        "settled:\n"},
       {kSpectrum, "options of --spectrum; the controls are set as on the window's setup panel:\n"},
+      {kSkim, "options of --skim:\n"},
   };
   for (const auto& section : sections) {
     usage += section.heading;

@@ -31,6 +31,10 @@ class RobustMode : public robust::RobustCwListener {
   void Finish();
   // Sets the speed it expects, as the speed arrows do.
   void SetSpeed(double wpm);
+  // Tunes it to a tone, as a click on the plot does (the Skimmer window's double click).
+  void Tune(double hz);
+  // The tone it listens to; 0 while it has none or is not in use.
+  double TunedHz() const { return decoder_ ? decoder_->tunedHz() : 0; }
 
   // The decoder's events.
   void character(std::string_view text, std::int64_t, std::int64_t) override;

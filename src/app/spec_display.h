@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/robust_mode.h"
+#include "app/skimmer_mode.h"
 #include "audio/capture.h"
 #include "audio/spectrum.h"
 #include "audio/spectrum_state.h"
@@ -128,6 +129,7 @@ class SpecDisplay {
   AuxiliaryWindows windows;  // Notes, About, CW Help, Spectrum Help
   WordPick wordPick;
   RobustMode robust;
+  SkimmerMode skimmer;  // the Skimmer window's logic
 
  private:
   void InstallHandlers();

@@ -30,14 +30,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Lines 33 to 52 of a file written with the spot panel at its design values: the Skimmer
-// window's five, which this build leaves empty, then the panel's.
+// Lines 38 to 52 of a file written with the spot panel at its design values.
 const std::string kSpotPanelAtDesign = Lines({
-    "",
-    "",
-    "",
-    "",
-    "",                // 33-37 the Skimmer window's
     " 0 ",             // 38 rig: none
     "localhost:4532",  // 39 rigctld
     "",                // 40 model
@@ -107,6 +101,11 @@ TEST(SettingsText, DesignValuesInTheFormOfEachKind) {
                                " 0 ",    // 30 Log decoded text
                                " 0 ",    // 31 Peak
                                " 0 ",    // 32 Robust decoder
+                               " 0 ",    // 33 Skimmer
+                               " 0 ",    // 34 the Skimmer window's left,
+                               " 0 ",    // 35 top,
+                               " 0 ",    // 36 width
+                               " 0 ",    // 37 and height
                            }) + kSpotPanelAtDesign);
 }
 
@@ -142,6 +141,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   f.chkLogText.setValue(1);
   f.chkPeak.setValue(1);
   f.chkRobust.setValue(1);
+  f.chkSkimmer.setValue(1);
+  f.SkimmerPlace = {120, 80.5, 900, 640};
 
   const std::string text = saved.text();
   EXPECT_EQ(text, Lines({" 4 ",
@@ -175,7 +176,12 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
                          "True",
                          " 1 ",
                          " 1 ",
-                         " 1 "}) +
+                         " 1 ",
+                         " 1 ",
+                         " 120 ",
+                         " 80.5 ",
+                         " 900 ",
+                         " 640 "}) +
                       kSpotPanelAtDesign);
 
   Window restored;
@@ -212,6 +218,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   EXPECT_EQ(r.chkLogText.value(), 1);
   EXPECT_EQ(r.chkPeak.value(), 1);
   EXPECT_EQ(r.chkRobust.value(), 1);
+  EXPECT_EQ(r.chkSkimmer.value(), 1);
+  EXPECT_EQ(r.SkimmerPlace, (Rect{120, 80.5, 900, 640}));
   EXPECT_EQ(restored.text(), text);
 
   // A file written with line feeds alone reads the same.
@@ -221,6 +229,23 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   Window fromLineFeeds;
   fromLineFeeds.apply(lineFeeds);
   EXPECT_EQ(fromLineFeeds.text(), text);
+}
+
+TEST(ApplySettings, TheSkimmerWindowTakesOnlyAPlaceItCanBeUsedAt) {
+  const struct {
+    std::vector<std::string> fields;  // lines 34 to 37
+    Rect place;
+  } cases[] = {
+      {{" 10 ", " 20 ", " 800 ", " 500 "}, {10, 20, 800, 500}},
+      {{"-5 ", "-1 ", " 800 ", " 500 "}, {0, 0, 800, 500}},  // off the screen's top left
+      {{" 10 ", " 20 ", " 50 ", " 40 "}, {10, 20, 0, 0}},    // too small to use
+      {{"x", "", "1e40", "nan"}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.apply(DesignFileWith({{34, c.fields[0]}, {35, c.fields[1]}, {36, c.fields[2]}, {37, c.fields[3]}}));
+    EXPECT_EQ(w.form.SkimmerPlace, c.place) << c.fields[0] << c.fields[2];
+  }
 }
 
 TEST(ApplySettings, RunsEachControlsHandlingButNoListSelection) {

@@ -73,18 +73,20 @@ TEST(SpotSettingsLines, EveryBoxReadsBackFromItsOwnLine) {
 TEST(SpotSettingsLines, AnOlderFileOrABadFieldLeavesThePanelAsDesigned) {
   Window designed;
   const std::vector<std::string> lines = LinesOf(SettingsText(designed.target));
-  // A file of the 32 lines before the Skimmer's; one whose Skimmer lines hold values; one with
-  // list entries and boxes beyond their range.
+  // A file of the 32 lines before the Skimmer window's; one with the Skimmer window's lines; one
+  // with list entries and boxes beyond their range.
   std::string older;
   for (size_t i = 0; i < 32; ++i) older += lines[i] + "\r\n";
   std::string skimmer = older + " 1 \r\n 100 \r\n 200 \r\n 3000 \r\n 2000 \r\n";
   std::string damaged = skimmer;
   for (size_t i = 37; i < lines.size(); ++i)
     damaged += (i == 37 ? " 7 " : i == 44 ? "-1 " : i == 45 ? " 2 " : lines[i]) + "\r\n";
+  const std::vector<std::string> spotLines(lines.begin() + 37, lines.end());
   for (const std::string& file : {older, skimmer, damaged}) {
     Window window;
     ApplySettings(file, window.target);
-    EXPECT_EQ(SettingsText(window.target), SettingsText(designed.target));
+    const std::vector<std::string> read = LinesOf(SettingsText(window.target));
+    EXPECT_EQ(std::vector<std::string>(read.begin() + 37, read.end()), spotLines);
   }
 }
 
