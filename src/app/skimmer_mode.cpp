@@ -16,9 +16,36 @@ int PowerOfTwoNear(double n) {
   return p;
 }
 
+// "CQ ... DE G4XYZ" and a contest's "CQ TEST G4XYZ" are calls; "DL1ABC DE G4XYZ" gives the
+// call in a QSO; a call sent twice stands alone.
+CallContext SpotContext(skimmer::CallContext context) {
+  switch (context) {
+    case skimmer::CallContext::CqDe:
+    case skimmer::CallContext::Contest:
+      return CallContext::AfterCq;
+    case skimmer::CallContext::AfterDe:
+      return CallContext::AfterDe;
+    case skimmer::CallContext::SentTwice:
+      break;
+  }
+  return CallContext::Plain;
+}
+
 }  // namespace
 
+HeardCall HeardCallOf(const skimmer::StationEntry& station, std::int64_t sample, int rate) {
+  return {station.pitchHz,
+          station.call,
+          SpotContext(station.callContext),
+          station.wpm,
+          station.snrKnown ? station.snrDb : 0,
+          rate > 0 ? static_cast<double>(sample) / rate : 0};
+}
+
 SkimmerMode::SkimmerMode(MainForm& form) : form_(form) {
+  log_.onCallHeard = [this](const skimmer::StationEntry& station, std::int64_t sample) {
+    if (onCallHeard) onCallHeard(HeardCallOf(station, sample, rate_));
+  };
   // Unchecking the box stops the skimmer; checking it again starts with an empty list.
   auto clicked = form_.chkSkimmer.onClick;
   form_.chkSkimmer.onClick = [this, clicked] {
@@ -69,7 +96,8 @@ void SkimmerMode::Feed(const Capture& capture, int samples, int rate) {
     start(rate);
   }
   block_.resize(static_cast<std::size_t>(samples));
-  for (int i = 0; i < samples; ++i) block_[static_cast<std::size_t>(i)] = static_cast<float>(capture.ReadSample(i));
+  for (int i = 0; i < samples; ++i)
+    block_[static_cast<std::size_t>(i)] = static_cast<float>(capture.ReadSample(i));
   if (skimmer_) skimmer_->process(block_);
   log_.trim(kMostStations);
   for (float x : block_) {
@@ -93,7 +121,8 @@ void SkimmerMode::addRow() {
   const double scale = 4.0 / (static_cast<double>(pending_.size()) * pending_.size());
   for (int c = 0; c < columns_; ++c) {
     const auto b = static_cast<std::size_t>(firstBin_ + c);
-    const double power = scale * (static_cast<double>(re_[b]) * re_[b] + static_cast<double>(im_[b]) * im_[b]);
+    const double power =
+        scale * (static_cast<double>(re_[b]) * re_[b] + static_cast<double>(im_[b]) * im_[b]);
     out[c] = static_cast<float>(10 * std::log10(power + 1e-20));
   }
   rowsChanged_ = true;

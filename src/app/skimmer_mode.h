@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,13 @@
 #include "robust_cw/small_fft.h"
 #include "skimmer/skimmer.h"
 #include "skimmer/station_log.h"
+#include "spots/heard_call.h"
 
 namespace sv {
+
+// A call the skimmer heard, at sample `sample` of a stream at `rate` Hz, as the spot service
+// takes it: the station's pitch, speed and SNR as the log holds them, the call's context.
+HeardCall HeardCallOf(const skimmer::StationEntry& station, std::int64_t sample, int rate);
 
 class SkimmerMode {
  public:
@@ -44,6 +50,9 @@ class SkimmerMode {
   const float* row(int newest) const;
   // Something new to show since the last call.
   bool takeChanged();
+
+  // Each call the skimmer hears, as the spot service takes it.
+  std::function<void(const HeardCall&)> onCallHeard;
 
  private:
   void start(int rate);

@@ -87,10 +87,11 @@ void StationLog::snr(int channel, double snrDb) {
 }
 
 void StationLog::callHeard(int channel, std::string_view call, CallContext context,
-                           std::int64_t) {
+                           std::int64_t sample) {
   if (StationEntry* e = entry(channel)) {
     e->call = std::string(call);
     e->callContext = context;
+    if (onCallHeard) onCallHeard(*e, sample);
   }
   changed_ = true;
 }

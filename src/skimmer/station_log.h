@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class StationLog : public SkimmerListener {
   void trim(std::size_t most);
   // Stations told or changed since the last call: the list shown needs redrawing.
   bool takeChanged();
+  // Told each call heard, with its station as the log now holds it and the call's sample: the
+  // spot service's input.
+  std::function<void(const StationEntry& station, std::int64_t sample)> onCallHeard;
 
   void stationFound(int channel, double pitchHz, std::int64_t sample) override;
   void pitch(int channel, double pitchHz) override;

@@ -74,7 +74,7 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   notes_ = std::make_unique<NotesView>(windows.notes);
   cwHelp_ = std::make_unique<CwHelpView>(windows.cwHelp);
   specHelp_ = std::make_unique<SpecHelpView>(windows.specHelp, helpBrowser_);
-  skimmer_ = std::make_unique<SkimmerWindow>(logic_->skimmer, *form_,
+  skimmer_ = std::make_unique<SkimmerWindow>(logic_->skimmer, *form_, logic_->spotForm,
                                              [this](double hz) { logic_->robust.Tune(hz); });
   buildControls();
   buildMenus();

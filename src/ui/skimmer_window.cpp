@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,11 +14,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/spot_settings_panel.h"
+
 namespace sv::ui {
 
 namespace {
 
 constexpr int kRefreshMs = 250;
+constexpr int kSpotTickMs = 1000;
 constexpr int kAxisPixels = 18;
 constexpr int kLabelLanes = 4;
 constexpr int kLastWords = 6;
@@ -29,7 +33,8 @@ constexpr float kFloorShare = 0.3f;
 QRgb LevelColour(float level) {
   level = std::clamp(level, 0.0f, 1.0f);
   const float r = std::clamp(3 * level - 1.2f, 0.0f, 1.0f);
-  const float g = std::clamp(level < 0.75f ? 2 * level - 0.2f : 3.0f - 3 * level + 0.2f, 0.0f, 1.0f);
+  const float g =
+      std::clamp(level < 0.75f ? 2 * level - 0.2f : 3.0f - 3 * level + 0.2f, 0.0f, 1.0f);
   const float b = std::clamp(level < 0.4f ? 0.35f + 1.6f * level : 1.6f - 2 * level, 0.0f, 1.0f);
   return qRgb(static_cast<int>(255 * r), static_cast<int>(255 * g), static_cast<int>(255 * b));
 }
@@ -68,7 +73,8 @@ class NumberItem : public QTableWidgetItem {
 // at its pitch.
 class SkimmerWaterfall : public QWidget {
  public:
-  explicit SkimmerWaterfall(const SkimmerMode& mode, QWidget* parent) : QWidget(parent), mode_(mode) {
+  explicit SkimmerWaterfall(const SkimmerMode& mode, QWidget* parent)
+      : QWidget(parent), mode_(mode) {
     setObjectName(QStringLiteral("SkimmerWaterfall"));
     setMinimumHeight(160);
   }
@@ -139,19 +145,22 @@ class SkimmerWaterfall : public QWidget {
   std::vector<float> floors_, column_;
 };
 
-SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, std::function<void(double)> tune)
-    : mode_(mode), form_(form), tune_(std::move(tune)) {
+SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, SpotForm& spotForm,
+                             std::function<void(double)> tune)
+    : mode_(mode), form_(form), spotForm_(spotForm), tune_(std::move(tune)) {
   setWindowTitle(QStringLiteral("Skimmer"));
   setObjectName(QStringLiteral("SkimmerWindow"));
   waterfall_ = new SkimmerWaterfall(mode_, this);
   list_ = new QTableWidget(0, kColumns, this);
   list_->setObjectName(QStringLiteral("SkimmerStations"));
-  list_->setHorizontalHeaderLabels(
-      {QStringLiteral("Pitch Hz"), QStringLiteral("Call"), QStringLiteral("WPM"),
-       QStringLiteral("SNR dB"), QStringLiteral("Last heard"), QStringLiteral("Last words")});
+  list_->setHorizontalHeaderLabels({QStringLiteral("Pitch Hz"), QStringLiteral("kHz"),
+                                    QStringLiteral("Call"), QStringLiteral("WPM"),
+                                    QStringLiteral("SNR dB"), QStringLiteral("Last heard"),
+                                    QStringLiteral("Last words")});
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->setWordWrap(false);
   for (int c : {kPitch, kWpm, kSnr}) list_->setColumnWidth(c, 70);
+  list_->setColumnWidth(kRf, 80);
   list_->verticalHeader()->hide();
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -175,8 +184,9 @@ SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, std::function<vo
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split);
   auto* buttons = new QHBoxLayout();
-  buttons->addWidget(clear);
+  buttons->addWidget(clear, 0, Qt::AlignTop);
   buttons->addStretch();
+  buttons->addWidget(new SpotSettingsPanel(spotForm_, this));
   layout->addLayout(buttons);
   resize(900, 600);
 
@@ -193,8 +203,41 @@ SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, std::function<vo
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (mode_.takeChanged()) refresh();
   });
+  spotTimer_.setInterval(kSpotTickMs);
+  connect(&spotTimer_, &QTimer::timeout, this, [this] {
+    spots_->setAudioBand(mode_.lowHz(), mode_.lowHz() + mode_.binHz() * mode_.columns());
+    spots_->tick();
+  });
   form_.chkSkimmer.subscribe([this] { followBox(); });
   followBox();
+}
+
+SkimmerWindow::~SkimmerWindow() {
+  followSpots(false);
+}
+
+// The spot server listens and the rig is polled only while the window is open.
+void SkimmerWindow::followSpots(bool open) {
+  if (open && !spots_) {
+    rig_ = std::make_unique<HamlibRig>();
+    server_ = std::make_unique<QtSpotServer>();
+    // A spot log that cannot be written is told in a message box once the block in hand is done.
+    const auto tell = [this](const std::string& text) {
+      QTimer::singleShot(0, this, [this, text] {
+        QMessageBox::warning(this, QStringLiteral("Skimmer"), QString::fromStdString(text));
+      });
+    };
+    spots_ = std::make_unique<SpotService>(
+        spotForm_, SpotServicePorts{*rig_, *server_, UtcMinuteNow, tell}, ".");
+    mode_.onCallHeard = [this](const HeardCall& call) { spots_->heard(call); };
+    spotTimer_.start();
+  } else if (!open && spots_) {
+    spotTimer_.stop();
+    mode_.onCallHeard = nullptr;
+    spots_.reset();
+    server_.reset();
+    rig_.reset();
+  }
 }
 
 void SkimmerWindow::followBox() {
@@ -207,9 +250,11 @@ void SkimmerWindow::followBox() {
     placed_ = true;
     show();
     timer_.start();
+    followSpots(true);
     refresh();
   } else if (!open && isVisible()) {
     timer_.stop();
+    followSpots(false);
     hide();
   }
 }
@@ -257,14 +302,20 @@ void SkimmerWindow::fillList() {
     pitch->setData(Qt::UserRole, s.channel);
     pitch->setData(Qt::UserRole + 1, s.pitchHz);
     list_->setItem(r, kPitch, pitch);
+    const std::optional<double> khz = spots_ ? spots_->rfKhz(s.pitchHz) : std::nullopt;
+    list_->setItem(r, kRf,
+                   new NumberItem(khz.value_or(0),
+                                  khz ? QString::fromStdString(OneDecimal(*khz)) : QString()));
     list_->setItem(r, kCall, new QTableWidgetItem(QString::fromStdString(s.call)));
     list_->setItem(r, kWpm, new NumberItem(s.wpm, QString::number(s.wpm, 'f', 0)));
-    list_->setItem(r, kSnr, new NumberItem(s.snrKnown ? s.snrDb : -999,
-                                           s.snrKnown ? QString::number(s.snrDb, 'f', 0) : QString()));
-    list_->setItem(r, kHeard, new NumberItem(static_cast<double>(s.lastSample),
-                                             Elapsed(s.lastSample, rate)));
-    list_->setItem(r, kWords, new QTableWidgetItem(QString::fromStdString(
-                                  skimmer::StationLog::LastWords(s, kLastWords))));
+    list_->setItem(r, kSnr,
+                   new NumberItem(s.snrKnown ? s.snrDb : -999,
+                                  s.snrKnown ? QString::number(s.snrDb, 'f', 0) : QString()));
+    list_->setItem(r, kHeard,
+                   new NumberItem(static_cast<double>(s.lastSample), Elapsed(s.lastSample, rate)));
+    list_->setItem(r, kWords,
+                   new QTableWidgetItem(
+                       QString::fromStdString(skimmer::StationLog::LastWords(s, kLastWords))));
     if (s.gone)
       for (int c = 0; c < kColumns; ++c) list_->item(r, c)->setForeground(Qt::gray);
   }
@@ -280,7 +331,8 @@ void SkimmerWindow::showSelected() {
   const auto rows = list_->selectionModel()->selectedRows();
   const skimmer::StationEntry* s =
       rows.isEmpty() ? nullptr
-                     : mode_.stations().find(list_->item(rows.first().row(), kPitch)->data(Qt::UserRole).toInt());
+                     : mode_.stations().find(
+                           list_->item(rows.first().row(), kPitch)->data(Qt::UserRole).toInt());
   const QString text = s ? QString::fromStdString(s->text) : QString();
   if (text_->toPlainText() != text) text_->setPlainText(text);
 }
