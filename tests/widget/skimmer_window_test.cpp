@@ -1,14 +1,17 @@
 // The Skimmer window of the real program: the setup panel's "Skimmer" box opens and closes it,
 // it lists the stations of the capture with their calls, shows the text of the one selected, and
 // a double click tunes the robust decoder to it.
+#include "ui/skimmer_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "cwscene/scene_render.h"
-#include "ui/skimmer_window.h"
 #include "window_rig.h"
 
 namespace sv::ui {
@@ -22,7 +25,9 @@ class SkimmerWindowTest : public QObject, public WindowRig {
       if (w->objectName() == QStringLiteral("SkimmerWindow")) return static_cast<SkimmerWindow*>(w);
     qFatal("no Skimmer window");
   }
-  QTableWidget* list() { return skimmerWindow()->findChild<QTableWidget*>(QStringLiteral("SkimmerStations")); }
+  QTableWidget* list() {
+    return skimmerWindow()->findChild<QTableWidget*>(QStringLiteral("SkimmerStations"));
+  }
   void checkSkimmerBox() {
     menu(QStringLiteral("Setup"));
     auto* box = find<QCheckBox>("chkSkimmer");
@@ -38,7 +43,8 @@ class SkimmerWindowTest : public QObject, public WindowRig {
     const auto end = std::min(r.samples.size(), static_cast<std::size_t>(seconds * 48000));
     for (std::size_t at = 0; at + block <= end; at += block) {
       std::vector<int16_t> pcm(block);
-      for (std::size_t i = 0; i < block; ++i) pcm[i] = static_cast<int16_t>(r.samples[at + i] * 32767);
+      for (std::size_t i = 0; i < block; ++i)
+        pcm[i] = static_cast<int16_t>(r.samples[at + i] * 32767);
       QVERIFY(wave->deliver(pcm));
       QVERIFY(window->logic().ProcessPass());
     }
@@ -108,8 +114,10 @@ station pitch=9000 wpm=22 snr=18 start=1 end=20 text="CQ DE G4XYZ G4XYZ K" repea
     checkSkimmerBox();
     const int rate = static_cast<int>(window->logic().spectrum.SampleRate);
     play("rate " + std::to_string(rate) +
-             "\nseed 6\nstation pitch=650 wpm=25 snr=15 start=0.5 end=20 text=\"CQ DE DL1ABC DL1ABC K\" "
-             "repeat\nstation pitch=1200 wpm=28 snr=15 start=0.5 end=20 text=\"TEST OK1RR OK1RR\" repeat\n",
+             "\nseed 6\nstation pitch=650 wpm=25 snr=15 start=0.5 end=20 text=\"CQ DE DL1ABC "
+             "DL1ABC K\" "
+             "repeat\nstation pitch=1200 wpm=28 snr=15 start=0.5 end=20 text=\"TEST OK1RR OK1RR\" "
+             "repeat\n",
          12.0 * 48000 / rate);
     QTRY_VERIFY2(rowOf(QStringLiteral("OK1RR")) >= 0, "waited for OK1RR in the list");
     const int row = rowOf(QStringLiteral("OK1RR"));
@@ -121,6 +129,39 @@ station pitch=9000 wpm=22 snr=18 start=1 end=20 text="CQ DE G4XYZ G4XYZ K" repea
              qPrintable(QStringLiteral("tuned to %1 Hz, the station is at %2 Hz")
                             .arg(window->logic().robust.TunedHz())
                             .arg(pitch)));
+  }
+
+  // With a dial and the spot server on, each call heard goes to a logged-in client as a spot at
+  // its RF frequency, and the list shows that frequency beside the pitch.
+  void spotsTheCallsHeardAtTheDialsFrequency() {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    SpotForm& spots = window->logic().spotForm;
+    spots.txtDialKhz.setText("14025");
+    spots.txtOwnCall.setText("DL1ABC");
+    spots.txtSpotPort.setText(std::to_string(port));
+    spots.chkSpotServer.setValue(1);
+    checkSkimmerBox();
+    QTcpSocket client;
+    QByteArray got;
+    connect(&client, &QTcpSocket::readyRead, &client, [&] { got += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_VERIFY2(got.contains("Please enter your callsign:"), got.constData());
+    client.write("G4XYZ\r\n");
+    QTRY_VERIFY2(got.contains("G4XYZ de DL1ABC-# >"), got.constData());
+    play(kBand, 16);
+    // CW with the dial at 14025 kHz and a CW pitch of 600 Hz: 700 Hz is 14025.1 kHz.
+    QTRY_VERIFY2(got.contains("DX de DL1ABC-#:  14025.1  DL1ABC         CW "), got.constData());
+    QTRY_VERIFY2(got.contains("  14033.4  G4XYZ "), got.constData());
+    QTRY_VERIFY(rowOf(QStringLiteral("DL1ABC")) >= 0);
+    QCOMPARE(list()->item(rowOf(QStringLiteral("DL1ABC")), SkimmerWindow::kRf)->text(),
+             QStringLiteral("14025.1"));
+    // Closing the window stops the server.
+    skimmerWindow()->close();
+    QTRY_VERIFY2(client.state() == QAbstractSocket::UnconnectedState,
+                 "waited for the server to close the connection");
   }
 };
 
