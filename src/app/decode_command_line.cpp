@@ -167,14 +167,74 @@ const OptionSpec kOptions[] = {
      .set = [](const Value& v, CommandLine& line) { line.skim.band = v.text; }},
     {.name = "--format",
      .kind = ValueKind::Choice,
-     .valueName = "text|tsv",
-     .help = "the report as aligned text, or as a tab-separated table with the header row "
-             "pitch_hz, call, wpm, snr_db, text",
+     .valueName = "text|tsv|spots",
+     .help = "the report as aligned text, as a tab-separated table with the header row "
+             "pitch_hz, call, wpm, snr_db, text, or as the DX-cluster spot lines the Skimmer "
+             "window's spot server would have sent",
      .windowValue = "text",
      .commands = kSkim,
      .set =
          [](const Value& v, CommandLine& line) {
            line.skim.format = static_cast<SkimFormat>(int(v.number));
+         }},
+    {.name = "--dial",
+     .kind = ValueKind::Number,
+     .valueName = "KHZ",
+     .min = 1,
+     .max = 10000000,
+     .help = "with --format spots: the receiver's dial frequency in kHz",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.options.dialKhz = v.number;
+           line.skim.spots.dialGiven = line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--mode",
+     .kind = ValueKind::Choice,
+     .valueName = "cw|cwr|usb|lsb",
+     .help = "the receiver's mode, for the RF frequency of each station",
+     .windowValue = "cw",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           constexpr RigMode kModes[] = {RigMode::CW, RigMode::CWR, RigMode::USB, RigMode::LSB};
+           line.skim.spots.options.mode = kModes[int(v.number) % 4];
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--cw-pitch",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = 100,
+     .max = 3000,
+     .help = "the receiver's CW pitch: a station there is on the dial",
+     .windowValue = "600",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.options.cwPitchHz = v.number;
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--own-call",
+     .kind = ValueKind::Text,
+     .valueName = "CALL",
+     .help = "the spotter's call in the spot lines",
+     .windowValue = "NOCALL",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.ownCall = v.text;
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--start",
+     .kind = ValueKind::Text,
+     .valueName = "HHMM",
+     .help = "the recording's start in UTC, for the spots' times",
+     .windowValue = "0000",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.start = v.text;
+           line.skim.spots.anyGiven = true;
          }},
 
     // The decode-mode controls.
@@ -346,10 +406,16 @@ const OptionSpec kOptions[] = {
 };
 #pragma GCC diagnostic pop
 
-const OptionSpec* Find(std::string_view name) {
-  for (const OptionSpec& option : kOptions)
-    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
-  return nullptr;
+// The row of an option; where two commands name an option alike (--mode), the row of
+// `command`'s.
+const OptionSpec* Find(std::string_view name, std::optional<Command> command = std::nullopt) {
+  const OptionSpec* found = nullptr;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name != name && (option.alias.empty() || option.alias != name)) continue;
+    if (!command || (option.commands & Bit(*command))) return &option;
+    if (!found) found = &option;
+  }
+  return found;
 }
 
 std::string CommandFlag(Command command) {
@@ -509,10 +575,16 @@ void WriteEntry(std::string& out, const std::string& head, std::string_view text
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
+  // The command, wherever it stands, picks the row of an option two commands name alike. No
+  // value starts with "--", so no value is taken for a command here.
+  std::optional<Command> chosen;
+  for (const std::string& arg : args)
+    if (const OptionSpec* option = Find(arg); option && option->selects && !chosen)
+      chosen = option->selects;
   std::vector<const OptionSpec*> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const OptionSpec* option = Find(arg);
+    const OptionSpec* option = Find(arg, chosen);
     if (!option) {
       line.error = arg.rfind('-', 0) == 0 ? "unknown option " + Quoted(arg)
                                           : "unexpected argument " + Quoted(arg);
@@ -562,6 +634,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (line.command == Command::Skim) {
     line.skim.outputPath = std::exchange(line.decode.outputPath, {});
     line.error = ReadBand(line.skim);
+    if (line.error.empty())
+      line.error = FinishSkimSpotRequest(line.skim.spots, line.skim.format == SkimFormat::Spots);
     if (!line.error.empty()) return line;
   }
   if (line.decode.options.robust) {

@@ -7,6 +7,7 @@
 
 #include "app/analyzer_settings.h"
 #include "app/headless_runner.h"
+#include "app/skim_spot_options.h"
 
 namespace sv {
 
@@ -36,7 +37,7 @@ struct SpectrumRequest {
   bool operator==(const SpectrumRequest&) const = default;
 };
 
-enum class SkimFormat { Text, Tsv };
+enum class SkimFormat { Text, Tsv, Spots };
 
 struct SkimRequest {
   std::string file;
@@ -44,6 +45,7 @@ struct SkimRequest {
   std::string band;               // --band as given
   double lowHz = 0, highHz = 0;   // --band read; both 0: the skimmer's whole band
   SkimFormat format = SkimFormat::Text;
+  SkimSpotRequest spots;  // with --format spots: the dial and the spotter
   bool operator==(const SkimRequest&) const = default;
 };
 

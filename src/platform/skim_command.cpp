@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "app/headless_adapters.h"
+#include "app/skimmer_mode.h"
 #include "core/safe_file.h"
 #include "platform/file_wave_input.h"
 #include "skimmer/skimmer.h"
@@ -50,6 +52,12 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
     return 1;
   }
   skimmer::StationLog log;
+  // With --format spots, every call heard, in the order heard.
+  std::vector<HeardCall> heard;
+  if (request.format == SkimFormat::Spots)
+    log.onCallHeard = [&heard, rate](const skimmer::StationEntry& station, std::int64_t sample) {
+      heard.push_back(HeardCallOf(station, sample, rate));
+    };
   skimmer::SkimmerOptions options;
   if (request.highHz > 0) {
     options.lowestHz = request.lowHz;
@@ -88,9 +96,16 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
   bar.finish();
   input.close();
 
-  const std::string report = skimmer::StationReport(
-      log.stations(), request.format == SkimFormat::Tsv ? skimmer::ReportFormat::Tsv
+  std::string report;
+  if (request.format == SkimFormat::Spots) {
+    std::ostringstream lines;
+    PrintSkimSpots(heard, request.spots.options, lines);
+    report = lines.str();
+  } else {
+    report = skimmer::StationReport(log.stations(), request.format == SkimFormat::Tsv
+                                                        ? skimmer::ReportFormat::Tsv
                                                         : skimmer::ReportFormat::Text);
+  }
   int status = 0;
   if (request.outputPath.empty()) {
     out << report << std::flush;

@@ -57,7 +57,7 @@ TEST(SkimCommandLine, RefusesWhatMakesNoSenseInOneLine) {
       {{"--skim", "a.wav", "--band", "300"}, "--band takes LO-HI in Hz, as 300-2700, not '300'"},
       {{"--skim", "a.wav", "--band", "low-high"},
        "--band takes LO-HI in Hz, as 300-2700, not 'low-high'"},
-      {{"--skim", "a.wav", "--format", "csv"}, "--format takes one of text|tsv, not 'csv'"},
+      {{"--skim", "a.wav", "--format", "csv"}, "--format takes one of text|tsv|spots, not 'csv'"},
       {{"--skim", "a.wav", "--robust"}, "--robust needs --decode FILE"},
       {{"--decode", "a.wav", "--band", "300-2700"}, "--band needs --skim FILE"},
       {{"--skim", "a.wav", "--decode", "b.wav"}, "--skim FILE and --decode cannot be combined"},

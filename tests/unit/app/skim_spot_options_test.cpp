@@ -1,6 +1,8 @@
 // The spot options of the headless skimmer, and the spot lines of a recording's heard calls.
 #include "app/skim_spot_options.h"
 
+#include "app/decode_command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,42 +10,46 @@
 namespace sv {
 namespace {
 
-// Reads every argument through TakeSkimSpotOption; the first error, or "" and the request.
-std::pair<std::string, SkimSpotRequest> Parse(const std::vector<std::string>& args) {
-  SkimSpotRequest request;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::optional<std::string> taken = TakeSkimSpotOption(args, i, request);
-    if (!taken) return {"not ours: " + args[i], request};
-    if (!taken->empty()) return {*taken, request};
-  }
-  return {"", request};
+CommandLine Skim(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--skim", "band.wav", "--format", "spots"});
+  return ParseCommandLine(args);
 }
 
 TEST(SkimSpotOptions, ReadsTheFiveOptions) {
-  const auto [error, request] = Parse({"--dial", "14025.5", "--mode", "lsb", "--cw-pitch", "700",
-                                       "--own-call", "dl1abc/p", "--start", "2142"});
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(request.options, (SkimSpotOptions{14025.5, RigMode::LSB, 700, "DL1ABC/P", 1302}));
-  EXPECT_TRUE(request.dialGiven);
-  EXPECT_EQ(CheckSkimSpotOptions(request, true), "");
-  EXPECT_NE(CheckSkimSpotOptions(request, false), "");
+  const CommandLine line = Skim({"--dial", "14025.5", "--mode", "lsb", "--cw-pitch", "700",
+                                 "--own-call", "dl1abc/p", "--start", "2142"});
+  EXPECT_EQ(line.error, "");
+  EXPECT_EQ(line.skim.format, SkimFormat::Spots);
+  EXPECT_EQ(line.skim.spots.options,
+            (SkimSpotOptions{14025.5, RigMode::LSB, 700, "DL1ABC/P", 1302}));
+  // The defaults: CW, 600 Hz, NOCALL, 0000Z.
+  EXPECT_EQ(Skim({"--dial", "7025"}).skim.spots.options, (SkimSpotOptions{7025, RigMode::CW, 600,
+                                                                          "NOCALL", 0}));
 }
 
 TEST(SkimSpotOptions, RefusesWhatMakesNoSense) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--dial"},          {"--dial", "--mode"}, {"--dial", "14025x"},
-      {"--dial", "nan"},   {"--dial", "0"},      {"--mode", "am"},
-      {"--mode", "CW"},    {"--cw-pitch", "50"}, {"--own-call", "G4XYZ-1"},
-      {"--start", "2400"}, {"--start", "142"},   {"--start", "12:00"},
+      {},  // --format spots without --dial
+      {"--dial"},
+      {"--dial", "--mode"},
+      {"--dial", "14025x"},
+      {"--dial", "nan"},
+      {"--dial", "0"},
+      {"--dial", "7025", "--mode", "am"},
+      {"--dial", "7025", "--cw-pitch", "50"},
+      {"--dial", "7025", "--own-call", "G4XYZ-1"},
+      {"--dial", "7025", "--start", "2400"},
+      {"--dial", "7025", "--start", "142"},
+      {"--dial", "7025", "--start", "12:00"},
   };
   for (const auto& args : bad) {
-    const auto [error, request] = Parse(args);
-    EXPECT_NE(error, "") << args[0];
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    const CommandLine line = Skim(args);
+    EXPECT_NE(line.error, "") << (args.empty() ? "" : args.back());
+    EXPECT_EQ(line.error.find('\n'), std::string::npos);
   }
-  EXPECT_EQ(Parse({"--band", "300-900"}).first, "not ours: --band");
-  EXPECT_NE(CheckSkimSpotOptions(SkimSpotRequest{}, true), "");  // --format spots without --dial
-  EXPECT_EQ(CheckSkimSpotOptions(SkimSpotRequest{}, false), "");
+  // The five go with --format spots only, and with --skim only.
+  EXPECT_NE(ParseCommandLine({"--skim", "band.wav", "--dial", "7025"}).error, "");
+  EXPECT_NE(ParseCommandLine({"--decode", "band.wav", "--dial", "7025"}).error, "");
 }
 
 TEST(SkimSpotLines, TimedByTheRecordingAndHeldBackByTheRespotRule) {
