@@ -30,14 +30,15 @@ constexpr SettingsLine Check() {
           }};
 }
 
-// A text as the window's own text lines are written, without the commas and double quotes
-// that would split the file's fields for every later line (no call, host, number or serial
-// device name needs them).
+// A text as the window's own text lines are written, without the commas, double quotes and
+// line ends that would split the file's fields for every later line (no call, host, number or
+// serial device name needs them; a quoted field of a damaged file can bring them).
 template <auto box>
 constexpr SettingsLine Text() {
   return {[](const SettingsTarget& t) {
             std::string text = Utf8ToFileText((t.spots.*box).text());
-            std::erase_if(text, [](char c) { return c == ',' || c == '"'; });
+            std::erase_if(text,
+                          [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
             return text;
           },
           [](SettingsTarget& t, std::string_view field) {

@@ -30,7 +30,7 @@ TEST(SpotSettingsLines, EveryBoxReadsBackFromItsOwnLine) {
   SpotForm& s = saved.spots;
   s.cboRig.select(2);
   s.txtRigHost.setText("shack-pc:4533");
-  s.txtRigModel.setText("3073");
+  s.txtRigModel.setText("30\r\n73");  // a line end cannot be kept either
   s.txtRigDevice.setText("/dev/serial/by-id/usb-FTDI,port0");  // the comma cannot be kept
   s.txtRigSpeed.setText("19200");
   s.txtCwPitch.setText("700");
