@@ -43,11 +43,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   TextCollector text;
-  sv::robust::RobustCwDecoder decoder(info.samplerate, text);
-  if (!decoder.error().empty()) {
-    std::cerr << "robust_decode: " << decoder.error() << "\n";
-    return 1;
+  auto [made, error] = sv::robust::MakeRobustCwDecoder(info.samplerate, text);
+  if (!made) {
+    std::cerr << "robust_decode: " << error << "\n";
+    return 2;
   }
+  sv::robust::RobustCwDecoder& decoder = *made;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--hold-wpm" && i + 1 < argc) {

@@ -39,9 +39,11 @@ void RobustMode::Restart() {
 }
 
 void RobustMode::Feed(const Capture& capture, int samples, int rate) {
-  if (rate != rate_ || !decoder_) {
-    decoder_ = std::make_unique<robust::RobustCwDecoder>(rate, *this);
+  if (rate != rate_) {
+    // A rate the decoder cannot use leaves it out: the pane stays empty.
+    decoder_ = robust::MakeRobustCwDecoder(rate, *this).decoder;
     rate_ = rate;
+    if (!decoder_) return;
     // A new decoder starts as the controls stand.
     ApplyLocks();
     decoder_->setNarrowFilter(flags_.FilterOn);
@@ -50,6 +52,7 @@ void RobustMode::Feed(const Capture& capture, int samples, int rate) {
       decoder_->holdSpeed(true);
     }
   }
+  if (!decoder_) return;
   // The slider is read as the window's own decoder reads it: at each use.
   decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
   block_.resize(static_cast<std::size_t>(std::max(samples, 0)));
@@ -115,10 +118,12 @@ void RobustMode::InstallHandlers() {
     const double f0 = LeadingNumber(form_.Label9[0].caption());
     const double f10 = LeadingNumber(form_.Label9[10].caption());
     if (plotClick) plotClick(button, x, y);
-    if (active() && decoder_ && x >= 0 && x <= 1000 && y >= 0 && y <= 1000) {
-      decoder_->tune(f0 + (f10 - f0) * x / 1000);
-    }
+    if (x >= 0 && x <= 1000 && y >= 0 && y <= 1000) Tune(f0 + (f10 - f0) * x / 1000);
   };
+}
+
+void RobustMode::Tune(double hz) {
+  if (active() && decoder_) decoder_->tune(hz);
 }
 
 void RobustMode::character(std::string_view text, std::int64_t, std::int64_t) {

@@ -35,6 +35,10 @@ class RobustMode : public robust::RobustCwListener {
   void SetSpeed(double wpm);
   // Shown each block as the decoder hears it: a watcher of its input.
   std::function<void(std::span<const float>)> onHeard;
+  // Tunes it to a tone, as a click on the plot does (the Skimmer window's double click).
+  void Tune(double hz);
+  // The tone it listens to; 0 while it has none or is not in use.
+  double TunedHz() const { return decoder_ ? decoder_->tunedHz() : 0; }
 
   // The decoder's events.
   void character(std::string_view text, std::int64_t, std::int64_t) override;

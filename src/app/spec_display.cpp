@@ -21,6 +21,7 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath, std::string set
       windows(p.dialogs, p.browser, kAppTitle),
       wordPick(p.pane, p.pump, p.keys),
       robust(form, flags, key, p.pane),
+      skimmer(form),
       dictionaryPath_(std::move(dictionaryPath)),
       settingsPath_(std::move(settingsPath)) {
   scaler.setBinListener(&detector);
@@ -120,6 +121,7 @@ void SpecDisplay::ProcessBlock() {
   const bool robustDecoding = robust.active();
   capture.KeepEverySample(robustDecoding);
   if (robustDecoding) robust.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
+  if (skimmer.open()) skimmer.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
   spectrumInput.GetAudio(capture);
   capture.StartCapture();
   if (robustDecoding) scaler.setBinListener(nullptr);

@@ -6,16 +6,19 @@
 
 #include <complex>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "robust_cw/acquisition.h"
 #include "robust_cw/fir_filters.h"
-#include "robust_cw/keying_reader.h"
+#include "robust_cw/frame_history.h"
 #include "robust_cw/morse_trie.h"
+#include "robust_cw/output_gate.h"
+#include "robust_cw/reading.h"
+#include "robust_cw/ring.h"
+#include "robust_cw/time_base.h"
 #include "robust_cw/tone_search.h"
 
 namespace sv::robust {
@@ -32,6 +35,9 @@ class RobustCwListener {
   // A character: a letter, digit or sign, or a prosign written as "<BT>", "<AR>", ...
   virtual void character(std::string_view text, std::int64_t startSample,
                          std::int64_t endSample) = 0;
+  // How sure the reading is of the character just given: the lead of its likelihood over the
+  // best rival reading's, in natural-log units (see DecodedSymbol::margin).
+  virtual void characterMargin(double /*margin*/) {}
   // A gap between words after the last character.
   virtual void wordGap(std::int64_t sample) = 0;
   // The keyed tone's frequency, when it is found and when it moves.
@@ -42,16 +48,25 @@ class RobustCwListener {
   virtual void key(bool down, double snrDb, std::int64_t sample) = 0;
 };
 
+class RobustCwDecoder;
+
+// A decoder, or why there is none ("sample rate must be ...").
+struct RobustCwDecoderOrError {
+  std::unique_ptr<RobustCwDecoder> decoder;
+  std::string error;
+};
+
+// Builds a decoder for audio at `sampleRate` that tells `listener` what it hears.
+RobustCwDecoderOrError MakeRobustCwDecoder(int sampleRate, RobustCwListener& listener,
+                                           RobustCwOptions options = {});
+
+// The decoder's facade: it composes the pieces (front end, tone finder, acquisition, channel,
+// frame history, reading, output gate, time base) and carries out what they decide.
 class RobustCwDecoder {
  public:
-  RobustCwDecoder(int sampleRate, RobustCwListener& listener, RobustCwOptions options = {});
   ~RobustCwDecoder();
   RobustCwDecoder(const RobustCwDecoder&) = delete;
   RobustCwDecoder& operator=(const RobustCwDecoder&) = delete;
-
-  // Empty when the decoder works, otherwise why not ("sample rate must be ..."); a decoder
-  // that does not work ignores its input.
-  const std::string& error() const { return error_; }
 
   // Audio in [-1, 1]; allocates nothing.
   void process(std::span<const float> samples);
@@ -83,77 +98,58 @@ class RobustCwDecoder {
   double tunedHz() const { return tunedHz_; }
 
  private:
+  friend RobustCwDecoderOrError MakeRobustCwDecoder(int, RobustCwListener&, RobustCwOptions);
+  // `sampleRate` is one the decoder can use.
+  RobustCwDecoder(int sampleRate, RobustCwListener& listener, RobustCwOptions options);
+
+  // How the symbols and key states a reading gives reach the listener: all of them as they
+  // happen; the symbols but not the key (the past read again); nothing (a reading that only
+  // teaches the levels or tries a speed).
+  enum class Delivery { Live, Quiet, Discard };
+
   void onWorkingSample(float x);
   void onSpectrum();
-  void onFrame(std::complex<float> z);
-  void lock(double hz, std::int64_t replayFrom, bool forgetTiming);
-  void feedChannel(float x);
-  void pushRecentFrames();
-  void replayFrames(std::int64_t readFrom = std::numeric_limits<std::int64_t>::min());
-  std::int64_t confirmSpeed();
+  void feedChannel(float x, Delivery delivery);
+  void onFrame(std::complex<float> z, Delivery delivery);
+  void lock(double hz, std::int64_t fromWorking, bool forgetTiming);
+  void carryOut(const Acquisition::Command& command);
+  // Runs the live reading over the frame history.
+  void readHistory(Delivery delivery);
   void readWithLearntSpeed();
-  void endProbation();
-  // Held back: on probation, or waiting to be read again.
-  bool holding() const { return probationEnd_ > 0 || rereadPending_; }
-  // Writes the held symbols out, unless they are still held back.
-  void releaseHeld();
-  // The held symbols are not read again: written out, unless still on probation.
-  void giveUpReread();
-  // Holds nothing back any more: the held symbols are written out.
-  void stopHolding();
+  std::int64_t confirmSpeed();
   void readAgainCoherently();
-  std::int64_t firstRecentFrame() const;
   void trackFrequency();
-  void drainEvents();
-  void write(const DecodedSymbol& symbol);
-  std::int64_t sampleOfFrame(double frame) const;
-  // The frame at which the last character written ended; the lowest frame before any.
+  void deliver(Delivery delivery);
+  void pass(const DecodedSymbol& symbol);
+  void write(std::span<const DecodedSymbol> symbols);
+  void release(OutputGate::Reason reason);
+  void endProbation();
+  void stopHolding();
+  // The frame from which a reading again starts so as not to write the written text twice;
+  // the lowest frame before any.
   std::int64_t lastWrittenFrame() const;
   double searchLow() const;
   double searchHigh() const;
 
   RobustCwListener& listener_;
   RobustCwOptions options_;
-  std::string error_;
-  int workingFactor_ = 1;  // input samples per working sample
-  int channelFactor_ = 1;  // working samples per frame
-  double workingRate_ = 0;
-  double frameRate_ = 0;
-  double filterDelaySamples_ = 0;
-  int settleFrames_ = 0;  // frames the channel filter needs to fill after a lock
-
-  std::unique_ptr<RealDecimator> front_;
-  std::unique_ptr<ToneSearch> search_;
-  std::unique_ptr<Mixer> mixer_;
-  // The channel: a coarse stage to about 2 kHz, then the wide or the narrow final stage.
-  std::unique_ptr<ComplexDecimator> channelCoarse_, channelWide_, channelNarrow_;
+  double workingRate_;
+  std::unique_ptr<RealDecimator> front_;  // none when the input is at the working rate
+  ToneSearch search_;
+  FirChannel channel_;
+  TimeBase time_;
+  Acquisition acquisition_;
   MorseTrie trie_;
-  std::unique_ptr<KeyingReader> reader_;
-
-  std::vector<float> workingRing_;  // the last seconds at the working rate, for a late lock
-  std::int64_t workingCount_ = 0;   // working samples since the start
-  std::vector<std::complex<float>> frameRing_;  // the frames since the lock, for a replay
-  std::int64_t frameCount_ = 0;                 // frames since the start
-  std::int64_t lockFrame_ = 0;                  // first frame of the current lock
-  bool replaying_ = false;
-  bool discarding_ = false;  // a first pass that only warms the levels up
-  bool catchingUp_ = false;  // reading the recent past after a lock
+  Reading reading_;
+  FrameHistory frames_;
+  OutputGate gate_;
+  Ring<float> working_;            // the last seconds at the working rate, for a late lock
+  std::int64_t workingCount_ = 0;  // working samples since the start
 
   std::int64_t samples_ = 0;
   double tunedHz_ = 0;
-  bool userTuned_ = false;
-  bool narrow_ = false;
+  std::int64_t textStart_ = 0;  // the frame from which the reading with the learnt speed writes
   double limitCentre_ = 0, limitHalfWidth_ = 0;
-  double pendingHz_ = 0;
-  int pendingCount_ = 0;
-  int strongerCount_ = 0;
-  std::int64_t probationEnd_ = 0;  // working sample at which the first lock's probation ends
-  // The first reading of a signal, held back with the probation's, is read once more as soon
-  // as the carrier's phase holds.
-  bool rereadPending_ = false;
-  std::int64_t textStart_ = 0;                 // the frame from which that reading writes runs
-  std::vector<DecodedSymbol> held_;            // read while held back; times in input samples
-  std::vector<KeyingReader::Retune> retunes_;  // the mixer's steps since the lock, oldest first
   std::int64_t lastWrittenSample_ = 0;
   double reportedPitch_ = 0;
   double reportedSpeed_ = 0;

@@ -66,6 +66,18 @@ void SequenceDecoder::write(const DecodedSymbol& s) {
   if (decidedCount_ < decided_.size()) decided_[decidedCount_++] = s;
 }
 
+int SequenceDecoder::firstDifference(const Hypothesis& a, const Hypothesis& b) {
+  const int common = std::min(a.pending, b.pending);
+  for (int i = 0; i < common; ++i)
+    if (!SameSymbol(a.out[i], b.out[i])) return i;
+  return common;
+}
+
+void SequenceDecoder::recordRival(Hypothesis& h, const Hypothesis& rival, double lead) {
+  const int i = firstDifference(h, rival);
+  if (i < h.pending) h.out[i].margin = std::min(h.out[i].margin, lead);
+}
+
 void SequenceDecoder::addSymbol(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end) {
   if (h.pending == kPending) return;  // never reached: the beam is forced to decide sooner
   h.out[h.pending++] = {symbol, start, end};
@@ -181,6 +193,8 @@ void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
   const auto best =
       std::max_element(candidates_.begin(), candidates_.end(),
                        [](const Hypothesis& a, const Hypothesis& b) { return a.score < b.score; });
+  for (const Hypothesis& c : candidates_)
+    if (&c != &*best) recordRival(*best, c, best->score - c.score);
   for (int i = 0; i < best->pending; ++i) write(best->out[i]);
   beam_.clear();
   Hypothesis fresh;  // in the gap, which goes on
@@ -205,10 +219,13 @@ void SequenceDecoder::select() {
     const Hypothesis& c = candidates_[i];
     if (c.score < top - kPruneBelow || static_cast<int>(beam_.size()) == kBeam) break;
     // Two readings that agree on everything the future depends on: only the better counts.
-    const bool same = std::any_of(beam_.begin(), beam_.end(), [&c](const Hypothesis& b) {
+    const auto same = std::find_if(beam_.begin(), beam_.end(), [&c](const Hypothesis& b) {
       return b.node == c.node && b.inMark == c.inMark && std::abs(b.run - c.run) < 0.5;
     });
-    if (same) continue;
+    if (same != beam_.end()) {
+      recordRival(*same, c, top - c.score + same->score);
+      continue;
+    }
     beam_.push_back(c);
     beam_.back().score -= top;
   }
@@ -222,13 +239,20 @@ void SequenceDecoder::commitAgreed() {
     const bool agreed = std::all_of(beam_.begin(), beam_.end(), [&first](const Hypothesis& h) {
       return h.pending > 0 && SameSymbol(h.out[0], first);
     });
-    if (!agreed) {
-      if (best.pending < kForceAt) return;
+    if (!agreed && best.pending < kForceAt) return;
+    // Every reading kept is a rival of the best: one that reads another symbol here directly,
+    // one that agrees through the rivals merged into it. Scores are relative to the best's 0.
+    DecodedSymbol written = first;
+    for (const Hypothesis& h : beam_) {
+      const bool same = h.pending > 0 && SameSymbol(h.out[0], first);
+      const double lead = -h.score + (same ? h.out[0].margin : 0.0);
+      if (&h != &best) written.margin = std::min(written.margin, lead);
+    }
+    if (!agreed)
       std::erase_if(beam_, [&first](const Hypothesis& h) {
         return h.pending == 0 || !SameSymbol(h.out[0], first);
       });
-    }
-    write(first);
+    write(written);
     for (Hypothesis& h : beam_) {
       std::copy(h.out.begin() + 1, h.out.begin() + h.pending, h.out.begin());
       --h.pending;

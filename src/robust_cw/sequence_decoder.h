@@ -32,9 +32,14 @@ struct KeyRun {
 
 struct DecodedSymbol {
   static constexpr int kWordGap = -1;
+  // The margin of a symbol that no surviving reading disputed when it was written.
+  static constexpr double kUndisputed = 30;
   int symbol = kWordGap;  // a MorseTrie symbol, or kWordGap
   std::int64_t start = 0;
   std::int64_t end = 0;
+  // How much better the reading that wrote it scored than the best reading kept that differs
+  // from it here, in log-likelihood units (natural log); at most kUndisputed.
+  double margin = kUndisputed;
 };
 
 class SequenceDecoder {
@@ -64,8 +69,13 @@ class SequenceDecoder {
     std::int64_t charStart = 0;
     std::int64_t charEnd = 0;
     int pending = 0;
-    std::array<DecodedSymbol, kPending> out{};
+    std::array<DecodedSymbol, kPending> out{};  // their margins: against rivals merged in
   };
+  // Where two readings first differ in their undecided symbols.
+  static int firstDifference(const Hypothesis& a, const Hypothesis& b);
+  // `rival` scored `lead` less than `h` and differs from it: the symbol where they part is that
+  // much less sure.
+  static void recordRival(Hypothesis& h, const Hypothesis& rival, double lead);
 
   void closeMark(const Hypothesis& h, const ElementLengths& l);
   // wordOnly: the space is known to end the word.

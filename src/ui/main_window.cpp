@@ -50,6 +50,8 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   notes_ = std::make_unique<NotesView>(windows.notes);
   cwHelp_ = std::make_unique<CwHelpView>(windows.cwHelp);
   specHelp_ = std::make_unique<SpecHelpView>(windows.specHelp, helpBrowser_);
+  skimmer_ = std::make_unique<SkimmerWindow>(logic_->skimmer, *form_, logic_->spotForm,
+                                             [this](double hz) { logic_->robust.Tune(hz); });
   buildControls();
   buildMenus();
   InstallSaveActions(*this, *form_, logic_->spectrum, *this, *picture1_, *pane_);
@@ -159,6 +161,7 @@ void MainWindow::buildControls() {
   SV_VIEW(chkLogText);
   SV_VIEW(chkPeak);
   SV_VIEW(chkRobust);
+  SV_VIEW(chkSkimmer);
   SV_VIEW(cmdSavePicture);
   SV_VIEW(cmdSaveSpectrum);
   SV_VIEW(cmdSaveText);
@@ -223,7 +226,7 @@ void MainWindow::followActivation() {
   // other windows; other programs and the program's message boxes do not count.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
     if (!focused) return;
-    const QWidget* others[] = {notes_.get(), cwHelp_.get(), specHelp_.get()};
+    const QWidget* others[] = {notes_.get(), cwHelp_.get(), specHelp_.get(), skimmer_.get()};
     if (focused == windowHandle()) {
       if (otherWindowWasActive_ && shown_ && !logic_->unloaded()) logic_->Activate();
       otherWindowWasActive_ = false;

@@ -7,6 +7,9 @@
 #include <new>
 
 #include "clip_rig.h"
+#include "robust_cw/channel.h"
+#include "robust_cw/front_end.h"
+#include "robust_cw/tone_finder.h"
 
 namespace {
 
@@ -102,20 +105,102 @@ TEST(RobustCwDecoder, AllocatesNothingWhileItDecodes) {
     c.impair(options);
     const std::vector<float> clip = test::Clip("CQ CQ DE DL1ABC DL1ABC K", options);
     Tally tally;
-    RobustCwDecoder decoder(options.sampleRate, tally);
-    c.control(decoder);
+    const auto decoder = test::Make(options.sampleRate, tally);
+    c.control(*decoder);
     gAllocations = 0;
     gCounting = true;
     for (std::size_t i = 0; i < clip.size(); i += 480) {
-      decoder.process({clip.data() + i, std::min<std::size_t>(480, clip.size() - i)});
+      decoder->process({clip.data() + i, std::min<std::size_t>(480, clip.size() - i)});
     }
-    decoder.finish();
-    decoder.restartSpeed();
-    decoder.reset();
+    decoder->finish();
+    decoder->restartSpeed();
+    decoder->reset();
     gCounting = false;
     EXPECT_EQ(gAllocations, 0) << c.what;
     EXPECT_GT(tally.characters, 10) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace sv::robust
+
+namespace sv::robust {
+namespace {
+
+// Counts what `run` allocates.
+template <class Run>
+long AllocationsIn(Run run) {
+  gAllocations = 0;
+  gCounting = true;
+  run();
+  gCounting = false;
+  return gAllocations;
+}
+
+TEST(FrontEnd, AllocatesNothingWhileItConverts) {
+  for (const int rate : {8000, 44100, 48000, 192000}) {
+    Built<FrontEnd> built = FrontEnd::Make(rate, 8000);
+    ASSERT_TRUE(built.ok());
+    FrontEnd& frontEnd = built.piece();
+    const std::vector<float> in(rate, 0.5f);
+    std::vector<float> out(frontEnd.outputCapacity(4096));
+    EXPECT_EQ(AllocationsIn([&] {
+                for (const std::size_t block : {1, 480, 4096, 33}) {
+                  for (std::size_t i = 0; i + block <= in.size(); i += 4096)
+                    frontEnd.process({in.data() + i, block}, out);
+                }
+                frontEnd.flush(out);
+              }),
+              0)
+        << rate;
+  }
+}
+
+TEST(Channel, AllocatesNothingWhileItFilters) {
+  for (const int rate : {8000, 48000}) {
+    Built<Channel> built = Channel::Make(rate);
+    ASSERT_TRUE(built.ok());
+    Channel& channel = built.piece();
+    std::vector<float> in(rate);
+    for (std::size_t n = 0; n < in.size(); ++n) in[n] = std::sin(0.3f * static_cast<float>(n));
+    std::vector<std::complex<float>> frames(channel.frameCapacity(4096));
+    EXPECT_EQ(AllocationsIn([&] {
+                channel.retune(700);
+                for (const std::size_t block : {1, 480, 4096, 33}) {
+                  for (std::size_t i = 0; i + block <= in.size(); i += 4096)
+                    channel.process({in.data() + i, block}, frames);
+                  channel.retune(710);
+                  channel.setFilter(block == 480 ? ChannelFilter::kNarrow : ChannelFilter::kWide);
+                }
+                channel.reset();
+              }),
+              0)
+        << rate;
+  }
+}
+
+TEST(ToneFinder, AllocatesNothingWhileItSearches) {
+  cwgen::Options options;
+  options.sampleRate = 8000;
+  options.snrDb = 5;
+  options.qrmOffsetHz = 300;
+  options.crashesPerSecond = 2;
+  const std::vector<float> clip = test::Clip("CQ CQ DE DL1ABC K", options);
+  Built<ToneFinder> built = ToneFinder::Make(8000, 150, 3000);
+  ASSERT_TRUE(built.ok());
+  ToneFinder& finder = built.piece();
+  double strongest = 0;
+  EXPECT_EQ(AllocationsIn([&] {
+              std::span<const float> rest(clip);
+              while (!rest.empty()) {
+                rest = rest.subspan(finder.process(rest));
+                if (finder.newSpectrum() && !finder.candidates().empty())
+                  strongest = std::max(strongest, finder.candidates()[0].score);
+              }
+              finder.reset();
+            }),
+            0);
+  EXPECT_GT(strongest, 5);
 }
 
 }  // namespace

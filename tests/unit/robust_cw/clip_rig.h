@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ class Recorder : public RobustCwListener {
   void key(bool down, double, std::int64_t sample) override { keys.push_back({down, sample}); }
 };
 
+// A decoder for a rate it can use.
+inline std::unique_ptr<RobustCwDecoder> Make(int rate, RobustCwListener& listener) {
+  auto [decoder, error] = MakeRobustCwDecoder(rate, listener);
+  if (!decoder) throw std::invalid_argument(error);
+  return std::move(decoder);
+}
+
 // Decodes the samples in blocks of `block`, then two seconds of silence that end the last word.
 inline void Decode(RobustCwDecoder& decoder, const std::vector<float>& samples, int rate,
                    std::size_t block = 256) {
@@ -55,8 +64,7 @@ inline void Decode(RobustCwDecoder& decoder, const std::vector<float>& samples, 
 
 inline std::string DecodeText(const std::vector<float>& samples, int rate) {
   Recorder recorder;
-  RobustCwDecoder decoder(rate, recorder);
-  Decode(decoder, samples, rate);
+  Decode(*Make(rate, recorder), samples, rate);
   return recorder.text;
 }
 

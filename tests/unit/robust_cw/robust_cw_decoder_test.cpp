@@ -67,11 +67,11 @@ TEST(RobustCwDecoder, FindsThePitchWithinAFewHertz) {
   } cases[] = {{400, 8000}, {613, 11025}, {777, 22050}, {1000, 44100}, {850, 48000}};
   for (const auto& c : cases) {
     Recorder recorder;
-    RobustCwDecoder decoder(c.rate, recorder);
-    Decode(decoder, Clip(kText, Noisy(3, 25, c.pitchHz, c.rate)), c.rate);
+    const auto decoder = test::Make(c.rate, recorder);
+    Decode(*decoder, Clip(kText, Noisy(3, 25, c.pitchHz, c.rate)), c.rate);
     ASSERT_FALSE(recorder.pitches.empty()) << c.pitchHz;
     EXPECT_NEAR(recorder.pitches.back(), c.pitchHz, 3) << c.rate;
-    EXPECT_NEAR(decoder.tunedHz(), c.pitchHz, 3) << c.rate;
+    EXPECT_NEAR(decoder->tunedHz(), c.pitchHz, 3) << c.rate;
   }
 }
 
@@ -82,8 +82,8 @@ TEST(RobustCwDecoder, HoldsTheTuningOfASlowWeakSignal) {
   for (int i = 0; i < 4; ++i) text += kText + " ";
   for (const std::uint32_t seed : {1u, 2u}) {
     Recorder recorder;
-    RobustCwDecoder decoder(16000, recorder);
-    Decode(decoder, Clip(text, Noisy(-3, 12, 900, 16000, seed)), 16000);
+    const auto decoder = test::Make(16000, recorder);
+    Decode(*decoder, Clip(text, Noisy(-3, 12, 900, 16000, seed)), 16000);
     ASSERT_FALSE(recorder.pitches.empty()) << seed;
     const auto [low, high] = std::minmax_element(recorder.pitches.begin(), recorder.pitches.end());
     EXPECT_GT(*low, 898) << seed;
@@ -105,9 +105,9 @@ TEST(RobustCwDecoder, FollowsTheDriftOfAWeakSignal) {
       cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
       options.driftHzPerMinute = hzPerMinute;
       Recorder recorder;
-      RobustCwDecoder decoder(options.sampleRate, recorder);
+      const auto decoder = test::Make(options.sampleRate, recorder);
       const std::vector<float> samples = Clip(text, options);
-      Decode(decoder, samples, options.sampleRate);
+      Decode(*decoder, samples, options.sampleRate);
       ASSERT_FALSE(recorder.pitches.empty());
       const double seconds = static_cast<double>(samples.size()) / options.sampleRate;
       EXPECT_NEAR(recorder.pitches.back(), 700 + hzPerMinute * seconds / 60, 2);
@@ -120,8 +120,8 @@ TEST(RobustCwDecoder, FollowsTheDriftOfAWeakSignal) {
 TEST(RobustCwDecoder, EstimatesTheSpeedWithinFivePercent) {
   for (const double wpm : {12.0, 25.0, 45.0}) {
     Recorder recorder;
-    RobustCwDecoder decoder(48000, recorder);
-    Decode(decoder, Clip(kText, Noisy(10, wpm, 700, 48000)), 48000);
+    const auto decoder = test::Make(48000, recorder);
+    Decode(*decoder, Clip(kText, Noisy(10, wpm, 700, 48000)), 48000);
     ASSERT_FALSE(recorder.speeds.empty()) << wpm;
     EXPECT_NEAR(recorder.speeds.back(), wpm, 0.05 * wpm);
   }
@@ -157,8 +157,8 @@ TEST(RobustCwDecoder, LearnsASlowSpeedDespiteNoiseBeforeTheSignal) {
     cwgen::Options options = Noisy(c.snrDb, 12, c.pitchHz, 8000, c.seed);
     options.leadInMs = 1500;
     Recorder recorder;
-    RobustCwDecoder decoder(options.sampleRate, recorder);
-    Decode(decoder, Clip(kText, options), options.sampleRate);
+    const auto decoder = test::Make(options.sampleRate, recorder);
+    Decode(*decoder, Clip(kText, options), options.sampleRate);
     ASSERT_FALSE(recorder.speeds.empty());
     EXPECT_NEAR(recorder.speeds.front(), 12, 0.15 * 12);
     EXPECT_EQ(recorder.text, kText + " ");
@@ -166,37 +166,48 @@ TEST(RobustCwDecoder, LearnsASlowSpeedDespiteNoiseBeforeTheSignal) {
 }
 
 TEST(RobustCwDecoder, ReportsEachCharacterWhereItWasKeyed) {
-  cwgen::Options options = Noisy(10, 20, 700, 11025);
-  const std::string text = "CQ DE <BT> 73";
-  Recorder recorder;
-  RobustCwDecoder decoder(options.sampleRate, recorder);
-  Decode(decoder, Clip(text, options), options.sampleRate);
-  EXPECT_EQ(recorder.text, "CQ DE <BT> 73 ");
+  // Through either filter: the narrow one is longer and later.
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "narrow filter" : "wide filter");
+    cwgen::Options options = Noisy(10, 20, 700, 11025);
+    const std::string text = "CQ DE <BT> 73";
+    Recorder recorder;
+    const auto decoder = test::Make(options.sampleRate, recorder);
+    decoder->setNarrowFilter(narrow);
+    Decode(*decoder, Clip(text, options), options.sampleRate);
+    EXPECT_EQ(recorder.text, "CQ DE <BT> 73 ");
 
-  // The keying plan: the characters' first and last marks.
-  const auto plan = cwgen::PlanKeying(text, options).events;
-  const std::size_t marksPerCharacter[] = {4, 4, 3, 1, 5, 5, 5};
-  ASSERT_EQ(recorder.characters.size(), std::size(marksPerCharacter));
-  std::size_t mark = 0;
-  for (std::size_t i = 0; i < recorder.characters.size(); ++i) {
-    const auto& c = recorder.characters[i];
-    const double startMs = plan[mark].startMs;
-    mark += marksPerCharacter[i];
-    const double endMs = plan[mark - 1].endMs;
-    const double msPerSample = 1000.0 / options.sampleRate;
-    EXPECT_NEAR(c.start * msPerSample, startMs, 12) << c.text;
-    EXPECT_NEAR(c.end * msPerSample, endMs, 12) << c.text;
+    // The keying plan: the characters' first and last marks.
+    const auto plan = cwgen::PlanKeying(text, options).events;
+    const std::size_t marksPerCharacter[] = {4, 4, 3, 1, 5, 5, 5};
+    ASSERT_EQ(recorder.characters.size(), std::size(marksPerCharacter));
+    std::size_t mark = 0;
+    double meanStartError = 0, meanEndError = 0;
+    for (std::size_t i = 0; i < recorder.characters.size(); ++i) {
+      const auto& c = recorder.characters[i];
+      const double startMs = plan[mark].startMs;
+      mark += marksPerCharacter[i];
+      const double endMs = plan[mark - 1].endMs;
+      const double msPerSample = 1000.0 / options.sampleRate;
+      EXPECT_NEAR(c.start * msPerSample, startMs, 12) << c.text;
+      EXPECT_NEAR(c.end * msPerSample, endMs, 12) << c.text;
+      meanStartError += (c.start * msPerSample - startMs) / std::size(marksPerCharacter);
+      meanEndError += (c.end * msPerSample - endMs) / std::size(marksPerCharacter);
+    }
+    // No filter's delay is left in the times: they are as early as late.
+    EXPECT_NEAR(meanStartError, 0, 5);
+    EXPECT_NEAR(meanEndError, 0, 5);
+    // The key state follows every mark from the lock on, and the tone and the speed are told.
+    const std::size_t downs = std::count_if(recorder.keys.begin(), recorder.keys.end(),
+                                            [](const auto& k) { return k.first; });
+    EXPECT_GE(downs, plan.size() - 4);
+    EXPECT_LE(downs, plan.size());
+    for (std::size_t i = 1; i < recorder.keys.size(); ++i) {
+      EXPECT_NE(recorder.keys[i].first, recorder.keys[i - 1].first) << i;
+    }
+    EXPECT_NEAR(recorder.pitches.back(), 700, 3);
+    EXPECT_NEAR(recorder.speeds.back(), 20, 1);
   }
-  // The key state follows every mark from the lock on, and the tone and the speed are told.
-  const std::size_t downs = std::count_if(recorder.keys.begin(), recorder.keys.end(),
-                                          [](const auto& k) { return k.first; });
-  EXPECT_GE(downs, plan.size() - 4);
-  EXPECT_LE(downs, plan.size());
-  for (std::size_t i = 1; i < recorder.keys.size(); ++i) {
-    EXPECT_NE(recorder.keys[i].first, recorder.keys[i - 1].first) << i;
-  }
-  EXPECT_NEAR(recorder.pitches.back(), 700, 3);
-  EXPECT_NEAR(recorder.speeds.back(), 20, 1);
 }
 
 TEST(RobustCwDecoder, SettlesOnTheSpeedThatItsOwnFilterConfirms) {
@@ -214,8 +225,8 @@ TEST(RobustCwDecoder, SettlesOnTheSpeedThatItsOwnFilterConfirms) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.wpm)) + " WPM, seed " + std::to_string(c.seed));
     cwgen::Options options = Noisy(c.snrDb, c.wpm, c.pitchHz, c.rate, c.seed);
     Recorder recorder;
-    RobustCwDecoder decoder(options.sampleRate, recorder);
-    Decode(decoder, Clip(text, options), options.sampleRate);
+    const auto decoder = test::Make(options.sampleRate, recorder);
+    Decode(*decoder, Clip(text, options), options.sampleRate);
     ASSERT_FALSE(recorder.speeds.empty());
     EXPECT_NEAR(recorder.speeds.front(), c.wpm, 0.15 * c.wpm);
     EXPECT_LE(CharacterErrors(text, recorder.text), c.mostErrors) << recorder.text;
@@ -311,9 +322,9 @@ TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
     cwgen::Options options = Noisy(c.snrDb, 25, 650, 12000, 4);
     options.keyedOscillator = c.keyedOscillator;
     FirstShown recorder;
-    RobustCwDecoder decoder(options.sampleRate, recorder);
-    recorder.decoder = &decoder;
-    Decode(decoder, Clip(text, options), options.sampleRate);
+    const auto decoder = test::Make(options.sampleRate, recorder);
+    recorder.decoder = decoder.get();
+    Decode(*decoder, Clip(text, options), options.sampleRate);
     const double shown =
         static_cast<double>(recorder.shownAt) / options.sampleRate - options.leadInMs / 1000;
     EXPECT_GT(recorder.shownAt, 0) << c.what;
@@ -330,11 +341,11 @@ TEST(RobustCwDecoder, WritesNothingTwiceWhenTheSpeedIsLearntAgain) {
   const cwgen::Options options = Noisy(10, 25, 650, 12000, 4);
   const std::vector<float> samples = Clip(text, options);
   Recorder recorder;
-  RobustCwDecoder decoder(options.sampleRate, recorder);
+  const auto decoder = test::Make(options.sampleRate, recorder);
   const std::size_t sync = 5 * static_cast<std::size_t>(options.sampleRate);
-  decoder.process({samples.data(), sync});
-  decoder.restartSpeed();
-  Decode(decoder, {samples.begin() + static_cast<std::ptrdiff_t>(sync), samples.end()},
+  decoder->process({samples.data(), sync});
+  decoder->restartSpeed();
+  Decode(*decoder, {samples.begin() + static_cast<std::ptrdiff_t>(sync), samples.end()},
          options.sampleRate);
   EXPECT_EQ(recorder.text, text);
   for (std::size_t i = 1; i < recorder.characters.size(); ++i) {
@@ -356,8 +367,8 @@ TEST(RobustCwDecoder, ReadsNothingFromTheNoiseBeforeTheSignal) {
     cwgen::Options options = Noisy(0, c.wpm, c.pitchHz, c.rate, c.seed);
     options.leadInMs = 1500;
     Recorder recorder;
-    RobustCwDecoder decoder(c.rate, recorder);
-    Decode(decoder, Clip("CQ CQ CQ DE DL1ABC DL1ABC PSE K", options), c.rate);
+    const auto decoder = test::Make(c.rate, recorder);
+    Decode(*decoder, Clip("CQ CQ CQ DE DL1ABC DL1ABC PSE K", options), c.rate);
     ASSERT_FALSE(recorder.characters.empty()) << c.seed;
     EXPECT_GT(recorder.characters.front().start, 1.4 * c.rate)
         << c.wpm << " WPM, seed " << c.seed << ": " << recorder.text;
@@ -387,8 +398,8 @@ TEST(RobustCwDecoder, StaysQuietOrSafeOnBadInput) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    RobustCwDecoder decoder(rate, recorder);
-    Decode(decoder, c.samples, rate);
+    const auto decoder = test::Make(rate, recorder);
+    Decode(*decoder, c.samples, rate);
     EXPECT_LE(recorder.characters.size(), c.mostCharacters) << c.what << ": " << recorder.text;
   }
 }
@@ -408,8 +419,8 @@ TEST(RobustCwDecoder, SurvivesSpeedsOutsideFiveToSixtyWpm) {
   for (const double wpm : {3.0, 80.0}) {
     cwgen::Options options = Noisy(10, wpm, 700, 8000);
     Recorder recorder;
-    RobustCwDecoder decoder(8000, recorder);
-    Decode(decoder, Clip("PARIS PARIS", options), 8000);
+    const auto decoder = test::Make(8000, recorder);
+    Decode(*decoder, Clip("PARIS PARIS", options), 8000);
     EXPECT_LE(recorder.characters.size(), 30u) << wpm;
     for (double s : recorder.speeds) {
       EXPECT_GE(s, 5) << wpm;
@@ -419,12 +430,16 @@ TEST(RobustCwDecoder, SurvivesSpeedsOutsideFiveToSixtyWpm) {
 }
 
 TEST(RobustCwDecoder, RefusesASampleRateItCannotUse) {
-  Recorder recorder;
-  RobustCwDecoder decoder(1000, recorder);
-  EXPECT_EQ(decoder.error(), "sample rate must be between 4000 and 384000 Hz");
-  const std::vector<float> samples(1000, 0.5f);
-  decoder.process(samples);
-  EXPECT_EQ(decoder.samples(), 0);
+  const struct {
+    int rate;
+    bool usable;
+  } cases[] = {{1000, false}, {3999, false}, {4000, true}, {384000, true}, {384001, false}};
+  for (const auto& c : cases) {
+    Recorder recorder;
+    const auto [decoder, error] = MakeRobustCwDecoder(c.rate, recorder);
+    EXPECT_EQ(decoder != nullptr, c.usable) << c.rate;
+    EXPECT_EQ(error, c.usable ? "" : "sample rate must be between 4000 and 384000 Hz") << c.rate;
+  }
 }
 
 TEST(RobustCwDecoder, FollowsTheStationItIsTunedToAndForgetsOnReset) {
@@ -437,24 +452,24 @@ TEST(RobustCwDecoder, FollowsTheStationItIsTunedToAndForgetsOnReset) {
   const auto samples = Clip("CQ CQ DE DL1ABC DL1ABC K", options);
 
   Recorder strongest;
-  RobustCwDecoder free(11025, strongest);
-  Decode(free, samples, 11025);
+  const auto free = test::Make(11025, strongest);
+  Decode(*free, samples, 11025);
   EXPECT_EQ(strongest.text, "CQ CQ DE DL1ABC DL1ABC K ");
 
   for (const bool byTune : {true, false}) {
     Recorder weak;
-    RobustCwDecoder decoder(11025, weak);
+    const auto decoder = test::Make(11025, weak);
     if (byTune)
-      decoder.tune(905);
+      decoder->tune(905);
     else
-      decoder.limitSearch(900, 50);
-    Decode(decoder, samples, 11025);
+      decoder->limitSearch(900, 50);
+    Decode(*decoder, samples, 11025);
     EXPECT_NE(weak.text.find("TEST DE W1AW"), std::string::npos) << byTune << ": " << weak.text;
-    EXPECT_NEAR(decoder.tunedHz(), 900, 3) << byTune;
+    EXPECT_NEAR(decoder->tunedHz(), 900, 3) << byTune;
 
-    decoder.reset();
-    EXPECT_EQ(decoder.samples(), 0);
-    EXPECT_EQ(decoder.tunedHz(), 0);
+    decoder->reset();
+    EXPECT_EQ(decoder->samples(), 0);
+    EXPECT_EQ(decoder->tunedHz(), 0);
   }
 }
 
@@ -469,10 +484,10 @@ TEST(RobustCwDecoder, ANeighbourKeyingBeforeTheStationNeverReachesTheText) {
       options.qrmLevelDb = -6;
       options.qrmWpm = 1.2 * wpm;
       Recorder recorder;
-      RobustCwDecoder decoder(options.sampleRate, recorder);
-      Decode(decoder, Clip(kText, options), options.sampleRate);
+      const auto decoder = test::Make(options.sampleRate, recorder);
+      Decode(*decoder, Clip(kText, options), options.sampleRate);
       EXPECT_EQ(recorder.text, kText + " ");
-      EXPECT_NEAR(decoder.tunedHz(), 700, 3);
+      EXPECT_NEAR(decoder->tunedHz(), 700, 3);
     }
   }
 }
@@ -482,10 +497,10 @@ TEST(RobustCwDecoder, FinishWritesWhatTheFirstSecondsHeldBack) {
   cwgen::Options options = Noisy(20, 30, 700, 8000);
   options.leadInMs = 300;
   Recorder recorder;
-  RobustCwDecoder decoder(8000, recorder);
-  decoder.process(Clip("CQ TEST", options));
+  const auto decoder = test::Make(8000, recorder);
+  decoder->process(Clip("CQ TEST", options));
   EXPECT_EQ(recorder.text, "");  // still held back
-  decoder.finish();
+  decoder->finish();
   EXPECT_EQ(recorder.text, "CQ TEST ");
   ASSERT_EQ(recorder.characters.size(), 6u);
   EXPECT_LT(recorder.characters.front().start, recorder.characters.back().start);
@@ -494,19 +509,19 @@ TEST(RobustCwDecoder, FinishWritesWhatTheFirstSecondsHeldBack) {
 TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   cwgen::Options options = Noisy(6, 30, 700, 8000);
   Recorder recorder;
-  RobustCwDecoder decoder(8000, recorder);
-  decoder.setSpeed(30);
-  decoder.holdSpeed(true);
-  decoder.setNarrowFilter(true);
-  Decode(decoder, Clip("TEST", options), 8000);
+  const auto decoder = test::Make(8000, recorder);
+  decoder->setSpeed(30);
+  decoder->holdSpeed(true);
+  decoder->setNarrowFilter(true);
+  Decode(*decoder, Clip("TEST", options), 8000);
   EXPECT_EQ(recorder.text, "TEST ");
   EXPECT_NEAR(recorder.speeds.back(), 30, 1e-6);
 
-  decoder.restartSpeed();
-  decoder.holdSpeed(false);
+  decoder->restartSpeed();
+  decoder->holdSpeed(false);
   Recorder again;
-  RobustCwDecoder fresh(8000, again);
-  Decode(fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
+  const auto fresh = test::Make(8000, again);
+  Decode(*fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
   EXPECT_EQ(again.text, "PARIS PARIS ");
 }
 
@@ -519,11 +534,11 @@ TEST(RobustCwDecoder, ASpeedSetMidSignalRereadsWhatIsNotWrittenYet) {
       const std::vector<float> samples = Clip(kText, Noisy(6, wpm, 700, rate));
       const auto split = static_cast<std::size_t>(afterSeconds * rate);
       Recorder recorder;
-      RobustCwDecoder decoder(rate, recorder);
-      decoder.process({samples.data(), split});
-      decoder.setSpeed(wpm);
-      decoder.holdSpeed(true);
-      Decode(decoder, {samples.begin() + static_cast<std::ptrdiff_t>(split), samples.end()}, rate);
+      const auto decoder = test::Make(rate, recorder);
+      decoder->process({samples.data(), split});
+      decoder->setSpeed(wpm);
+      decoder->holdSpeed(true);
+      Decode(*decoder, {samples.begin() + static_cast<std::ptrdiff_t>(split), samples.end()}, rate);
       EXPECT_EQ(recorder.text, kText + " ");
     }
   }
@@ -541,9 +556,9 @@ TEST(RobustCwDecoder, TheWordGapScaleMovesWhereWordsEnd) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    RobustCwDecoder decoder(8000, recorder);
-    decoder.setWordGapScale(c.scale);
-    Decode(decoder, samples, 8000);
+    const auto decoder = test::Make(8000, recorder);
+    decoder->setWordGapScale(c.scale);
+    Decode(*decoder, samples, 8000);
     EXPECT_EQ(recorder.text, c.text) << c.scale;
   }
 }
@@ -560,12 +575,12 @@ TEST(RobustCwDecoder, FinishWritesTheWordStillWaitingForItsGap) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    RobustCwDecoder decoder(8000, recorder);
-    decoder.process(Clip(c.sent, options));
+    const auto decoder = test::Make(8000, recorder);
+    decoder->process(Clip(c.sent, options));
     EXPECT_EQ(recorder.text, c.beforeFinish) << c.sent;
-    decoder.finish();
+    decoder->finish();
     EXPECT_EQ(recorder.text, c.afterFinish) << c.sent;
-    decoder.finish();  // nothing more to write
+    decoder->finish();  // nothing more to write
     EXPECT_EQ(recorder.text, c.afterFinish) << c.sent;
   }
 }

@@ -1,4 +1,4 @@
-#include "robust_cw/keying_reader.h"
+#include "robust_cw/reading.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,11 @@ class Noise {
   double sigma_;
 };
 
-TEST(KeyingReader, MeasuresTheNoiseFloorAndTheMarkOfAKeyedTone) {
+TEST(Reading, MeasuresTheNoiseFloorAndTheMarkOfAKeyedTone) {
   // "PARIS" keyed about half the time: the noise floor must come from the gaps, not from all
   // frames, and the mark's signal-to-noise ratio must read true so that weak marks count fully.
   const MorseTrie trie;
-  KeyingReader reader(kFramesPerSecond, trie);
+  Reading reader(kFramesPerSecond, trie);
   const double noisePerFrame = 1.0;
   const double amplitude = 1.0;  // 0 dB per frame
   Noise noise(noisePerFrame);
@@ -69,15 +69,15 @@ TEST(KeyingReader, MeasuresTheNoiseFloorAndTheMarkOfAKeyedTone) {
   }
   ASSERT_TRUE(reader.timing().ready());
   // The matched sum of L white frames holds 1/L of a frame's noise and the whole tone.
-  const double sumLength = 2 * reader.filterDelay() + 1;
+  const double sumLength = 2 * reader.sumDelay() + 1;
   const double sumNoise = noisePerFrame / sumLength;
   EXPECT_NEAR(reader.levels().noise() / sumNoise, 1.0, 0.25);
   EXPECT_NEAR(10 * std::log10(reader.levels().snr()), 10 * std::log10(amplitude / sumNoise), 1.5);
 }
 
-TEST(KeyingReader, NoiseAloneKeysNothing) {
+TEST(Reading, NoiseAloneKeysNothing) {
   const MorseTrie trie;
-  KeyingReader reader(kFramesPerSecond, trie);
+  Reading reader(kFramesPerSecond, trie);
   Noise noise(1.0);
   int downFrames = 0;
   for (std::int64_t i = 0; i < 20 * static_cast<std::int64_t>(kFramesPerSecond); ++i) {

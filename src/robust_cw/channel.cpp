@@ -1,0 +1,109 @@
+#include "robust_cw/channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::robust {
+namespace {
+
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 192000;
+// The coarse stage keeps +-150 Hz, room for a tone that drifts before it is steered back.
+constexpr double kCoarseRate = 2000;
+constexpr double kCoarsePassHz = 150;
+constexpr int kFinalFactor = 4;
+constexpr double kWidePassHz = 60, kWideStopHz = 120;
+constexpr double kNarrowPassHz = 25, kNarrowStopHz = 70;
+// As far down as the Blackman-windowed filters these stages were first built with.
+constexpr double kStopDb = 74;
+// Working samples mixed at a time.
+constexpr std::size_t kBlock = 512;
+
+std::vector<float> LowPass(double passHz, double stopHz, double rate) {
+  return KaiserLowPass((stopHz - passHz) / rate, (passHz + stopHz) / 2 / rate, kStopDb);
+}
+
+}  // namespace
+
+Built<Channel> Channel::Make(int workingRate) {
+  if (workingRate < kLowestRate || workingRate > kHighestRate)
+    return Built<Channel>::failure("working rate must be between 8000 and 192000 Hz");
+  return Channel(workingRate, static_cast<int>(std::lround(workingRate / kCoarseRate)));
+}
+
+Channel::Channel(int workingRate, int coarseFactor)
+    : workingRate_(workingRate),
+      coarse_(coarseFactor, LowPass(kCoarsePassHz,
+                                    static_cast<double>(workingRate) / coarseFactor - kCoarsePassHz,
+                                    workingRate)),
+      wide_(kFinalFactor,
+            LowPass(kWidePassHz, kWideStopHz, static_cast<double>(workingRate) / coarseFactor)),
+      narrow_(kFinalFactor, LowPass(kNarrowPassHz, kNarrowStopHz,
+                                    static_cast<double>(workingRate) / coarseFactor)),
+      mixed_(kBlock + coarseFactor),
+      coarseOut_(kBlock / coarseFactor + 1 + kFinalFactor) {}
+
+void Channel::retune(double hz) {
+  tunedHz_ = hz;
+  nco_.setFrequency(hz / workingRate_);
+}
+
+void Channel::setFilter(ChannelFilter filter) {
+  if (filter == filter_) return;
+  filter_ = filter;
+  finalStage().reset();
+}
+
+FirDecimator& Channel::finalStage() {
+  return filter_ == ChannelFilter::kNarrow ? narrow_ : wide_;
+}
+
+double Channel::delayWorking(ChannelFilter filter) const {
+  const FirDecimator& final = filter == ChannelFilter::kNarrow ? narrow_ : wide_;
+  return coarse_.delay() + final.delay() * coarse_.factor();
+}
+
+std::size_t Channel::frameCapacity(std::size_t workingCount) const {
+  const auto perFrame = static_cast<std::size_t>(workingPerFrame());
+  return (workingCount + perFrame - 1) / perFrame + 1;
+}
+
+std::size_t Channel::process(std::span<const float> working,
+                             std::span<std::complex<float>> frames) {
+  std::size_t written = 0;
+  for (std::size_t pos = 0; pos < working.size(); pos += kBlock) {
+    const std::size_t n = std::min(kBlock, working.size() - pos);
+    written += processBlock(working.subspan(pos, n), frames.data() + written);
+  }
+  return written;
+}
+
+// Mixes the block behind what was held over, takes as many whole coarse steps and then whole
+// frames as there are, and holds over the rest.
+std::size_t Channel::processBlock(std::span<const float> working, std::complex<float>* frames) {
+  nco_.mixDown(working, std::span(mixed_).subspan(mixedHeld_, working.size()));
+  const std::size_t mixed = mixedHeld_ + working.size();
+  const auto coarseFactor = static_cast<std::size_t>(coarse_.factor());
+  const std::size_t coarseMade = mixed / coarseFactor;
+  coarse_.process(mixed_.data(), coarseMade, coarseOut_.data() + coarseHeld_);
+  mixedHeld_ = mixed - coarseMade * coarseFactor;
+  std::copy_n(mixed_.begin() + coarseMade * coarseFactor, mixedHeld_, mixed_.begin());
+
+  const std::size_t coarse = coarseHeld_ + coarseMade;
+  const std::size_t made = coarse / kFinalFactor;
+  finalStage().process(coarseOut_.data(), made, frames);
+  coarseHeld_ = coarse - made * kFinalFactor;
+  std::copy_n(coarseOut_.begin() + made * kFinalFactor, coarseHeld_, coarseOut_.begin());
+  return made;
+}
+
+void Channel::reset() {
+  nco_.reset();
+  coarse_.reset();
+  wide_.reset();
+  narrow_.reset();
+  mixedHeld_ = 0;
+  coarseHeld_ = 0;
+}
+
+}  // namespace sv::robust

@@ -1,0 +1,194 @@
+#include "robust_cw/tone_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "clip_rig.h"
+#include "cwgen/gaussian_source.h"
+#include "robust_cw/tone_search.h"
+
+namespace sv::robust {
+namespace {
+
+constexpr int kRate = 8000;
+constexpr double kAcquireScore = 5;
+
+ToneFinder Make(double lowHz = 150, double highHz = 3000, std::size_t most = 64) {
+  Built<ToneFinder> built = ToneFinder::Make(kRate, lowHz, highHz, most);
+  EXPECT_TRUE(built.ok()) << built.error();
+  return std::move(built).take();
+}
+
+std::vector<float> KeyedTone(const char* text, double hz, double levelDbfs, std::uint32_t seed,
+                             double snrDb = std::numeric_limits<double>::infinity()) {
+  cwgen::Options options;
+  options.sampleRate = kRate;
+  options.pitchHz = hz;
+  options.levelDbfs = levelDbfs;
+  options.snrDb = snrDb;
+  options.wpm = 22;
+  options.seed = seed;
+  return test::Clip(text, options);
+}
+
+// White Gaussian noise of the given RMS level, and on it a steady carrier when amplitude > 0.
+std::vector<float> CarrierInNoise(double seconds, double noiseRms, double carrierHz,
+                                  double amplitude) {
+  cwgen::GaussianSource gauss(11);
+  std::vector<float> x(static_cast<std::size_t>(seconds * kRate));
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    x[n] = static_cast<float>(noiseRms * gauss.Next() +
+                              amplitude * std::sin(2 * std::numbers::pi * carrierHz * n / kRate));
+  }
+  return x;
+}
+
+// Feeds the finder and calls `onSpectrum` after each spectrum it takes in.
+template <class OnSpectrum>
+void Feed(ToneFinder& finder, std::span<const float> samples, OnSpectrum onSpectrum) {
+  while (!samples.empty()) {
+    samples = samples.subspan(finder.process(samples));
+    if (finder.newSpectrum()) onSpectrum();
+  }
+}
+
+TEST(ToneFinder, RefusesWhatItCannotSearch) {
+  EXPECT_EQ(ToneFinder::Make(7999, 150, 3000).error(),
+            "working rate must be between 8000 and 192000 Hz");
+  EXPECT_FALSE(ToneFinder::Make(kRate, 150, 4100).ok());
+  EXPECT_FALSE(ToneFinder::Make(kRate, 3990, 4000).ok());
+  EXPECT_FALSE(ToneFinder::Make(kRate, 700, 600).ok());
+  EXPECT_FALSE(ToneFinder::Make(kRate, 150, 3000, 0).ok());
+  EXPECT_TRUE(ToneFinder::Make(48000, 150, 0.45 * 48000).ok());
+}
+
+TEST(ToneFinder, GivesTheSameAnswersAsTheToneSearch) {
+  struct Case {
+    const char* what;
+    std::vector<float> signal;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"+10 dB at 700 Hz", KeyedTone("CQ DE DL1ABC K", 700, -20, 1, 10)});
+  cases.push_back({"0 dB at 1234 Hz", KeyedTone("TEST DE K1XYZ", 1234, -20, 2, 0)});
+  {
+    std::vector<float> two = KeyedTone("CQ CQ DE G4ABC", 600, -20, 3, 6);
+    const std::vector<float> other = KeyedTone("QRZ DE F5XYZ", 2010, -14, 4);
+    for (std::size_t n = 0; n < std::min(two.size(), other.size()); ++n) two[n] += other[n];
+    cases.push_back({"two stations", std::move(two)});
+  }
+  {
+    cwgen::Options options;
+    options.sampleRate = kRate;
+    options.pitchHz = 850;
+    options.levelDbfs = -20;
+    options.snrDb = 3;
+    options.crashesPerSecond = 3;
+    options.seed = 5;
+    cases.push_back({"crashes", test::Clip("CQ DE DL1ABC DL1ABC K", options)});
+  }
+  cases.push_back({"noise alone", CarrierInNoise(4, 0.01, 0, 0)});
+
+  for (const Case& c : cases) {
+    ToneFinder finder = Make();
+    ToneSearch search(kRate, 150, 3000);
+    int compared = 0, tones = 0;
+    for (const float x : c.signal) {
+      const bool searched = search.push(x);
+      const std::size_t taken = finder.process({&x, 1});
+      ASSERT_EQ(taken, 1u);
+      ASSERT_EQ(finder.newSpectrum(), searched) << c.what << ", spectrum " << search.spectra();
+      if (!searched) continue;
+      ++compared;
+      if (search.best(150, 3000).score > kAcquireScore) ++tones;
+      for (const auto& [lo, hi] : {std::pair{150.0, 3000.0}, {500.0, 1000.0}, {1900.0, 2100.0}}) {
+        const ToneCandidate expected = search.best(lo, hi);
+        const ToneFinder::Candidate found = finder.best(lo, hi);
+        ASSERT_NEAR(found.score, expected.score, 1e-3 * expected.score + 1e-6) << c.what;
+        // Bins of noise may score alike to the last digit, and rounding picks either; a tone
+        // stands out.
+        if (expected.score > kAcquireScore) {
+          ASSERT_NEAR(found.hz, expected.hz, 0.02 * finder.binHz()) << c.what << " " << lo;
+        }
+      }
+      for (const double hz : {600.0, 700.0, 1234.0, 2010.0})
+        ASSERT_NEAR(finder.scoreAt(hz), search.scoreAt(hz), 1e-3 * search.scoreAt(hz) + 1e-6);
+    }
+    EXPECT_EQ(finder.spectra(), search.spectra()) << c.what;
+    EXPECT_GT(compared, 30) << c.what;
+    EXPECT_EQ(tones > 0, std::string(c.what) != "noise alone") << c.what;
+  }
+}
+
+TEST(ToneFinder, FindsEveryKeyedToneAndRanksThemByStrength) {
+  const struct {
+    double hz, levelDbfs;
+    const char* text;
+  } stations[] = {{1500, -18, "CQ CQ DE DL1ABC DL1ABC K"},
+                  {520, -24, "TEST DE K1XYZ K1XYZ TEST"},
+                  {910, -30, "QRZ QRZ DE G4ABC G4ABC K"}};
+  std::vector<float> band = CarrierInNoise(8, 0.003, 0, 0);
+  std::uint32_t seed = 1;
+  for (const auto& s : stations) {
+    const std::vector<float> tone = KeyedTone(s.text, s.hz, s.levelDbfs, ++seed);
+    for (std::size_t n = 0; n < std::min(band.size(), tone.size()); ++n) band[n] += tone[n];
+  }
+  ToneFinder finder = Make();
+  Feed(finder, band, [] {});
+  const std::span<const ToneFinder::Candidate> found = finder.candidates();
+  ASSERT_GE(found.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(found[i].hz, stations[i].hz, 0.5 * finder.binHz()) << "rank " << i;
+    EXPECT_GT(found[i].score, kAcquireScore) << "rank " << i;
+  }
+  for (std::size_t i = 1; i < found.size(); ++i) EXPECT_GE(found[i - 1].score, found[i].score);
+  for (std::size_t i = 3; i < found.size(); ++i)
+    EXPECT_LT(found[i].score, kAcquireScore) << found[i].hz << " Hz is no station";
+
+  ToneFinder few = Make(150, 3000, 2);
+  Feed(few, band, [] {});
+  ASSERT_EQ(few.candidates().size(), 2u);
+  EXPECT_NEAR(few.candidates()[1].hz, 520, 0.5 * few.binHz());
+}
+
+TEST(ToneFinder, FindsAToneAtTheEdgeOfItsBand) {
+  const std::vector<float> tone = KeyedTone("CQ DE DL1ABC K", 1000, -20, 3, 10);
+  ToneFinder finder = Make(1000, 1500);
+  Feed(finder, tone, [] {});
+  ASSERT_FALSE(finder.candidates().empty());
+  EXPECT_NEAR(finder.candidates()[0].hz, 1000, 0.5 * finder.binHz());
+}
+
+TEST(ToneFinder, ASteadyCarrierOrNoiseAloneIsNoCandidate) {
+  const struct {
+    const char* what;
+    double carrierAmplitude;
+  } cases[] = {{"noise alone", 0}, {"a carrier 20 dB over the noise", 0.1}};
+  for (const auto& c : cases) {
+    ToneFinder finder = Make();
+    int checked = 0;
+    Feed(finder, CarrierInNoise(10, 0.01, 1100, c.carrierAmplitude), [&] {
+      if (finder.spectra() < 8) return;
+      ++checked;
+      for (const ToneFinder::Candidate& candidate : finder.candidates())
+        ASSERT_LT(candidate.score, kAcquireScore) << c.what << " at " << candidate.hz << " Hz";
+    });
+    EXPECT_GT(checked, 100) << c.what;
+  }
+}
+
+TEST(ToneFinder, ResetForgetsTheTones) {
+  ToneFinder finder = Make();
+  Feed(finder, KeyedTone("CQ DE DL1ABC K", 700, -20, 3, 10), [] {});
+  ASSERT_FALSE(finder.candidates().empty());
+  finder.reset();
+  EXPECT_TRUE(finder.candidates().empty());
+  EXPECT_EQ(finder.spectra(), 0);
+  EXPECT_EQ(finder.best(150, 3000).score, 0);
+  EXPECT_EQ(finder.scoreAt(700), 0);
+}
+
+}  // namespace
+}  // namespace sv::robust
