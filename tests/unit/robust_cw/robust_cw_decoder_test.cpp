@@ -517,12 +517,12 @@ TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   EXPECT_EQ(recorder.text, "TEST ");
   EXPECT_NEAR(recorder.speeds.back(), 30, 1e-6);
 
+  // Released, the same decoder learns another speed afresh.
   decoder->restartSpeed();
   decoder->holdSpeed(false);
-  Recorder again;
-  const auto fresh = test::Make(8000, again);
-  Decode(*fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
-  EXPECT_EQ(again.text, "PARIS PARIS ");
+  Decode(*decoder, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
+  EXPECT_EQ(recorder.text, "TEST PARIS PARIS ");
+  EXPECT_NEAR(recorder.speeds.back(), 15, 1);
 }
 
 TEST(RobustCwDecoder, ASpeedSetMidSignalRereadsWhatIsNotWrittenYet) {
