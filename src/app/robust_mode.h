@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "audio/capture.h"
 #include "core/decode_flags.h"
@@ -23,7 +25,7 @@ class RobustMode : public robust::RobustCwListener {
 
   // Decode mode with the box checked.
   bool active() const;
-  // Adds its part to the tuning controls' handlers; call after they are installed.
+  // Adds its part to the handlers of Sync, the speed arrows, the plot and the box.
   void InstallHandlers();
   // One finished block of `samples` samples at `rate` Hz, read before the FFT.
   void Feed(const Capture& capture, int samples, int rate);
@@ -48,6 +50,7 @@ class RobustMode : public robust::RobustCwListener {
   void key(bool down, double snrDb, std::int64_t) override;
 
  private:
+  void FollowControls();
   void ApplyLocks();
 
   MainForm& form_;
@@ -58,6 +61,7 @@ class RobustMode : public robust::RobustCwListener {
   int rate_ = 0;
   std::vector<float> block_;
   double wpm_ = 0;
+  std::pair<bool, bool> appliedLock_;  // Lock Freq on, narrow: as last applied
 };
 
 }  // namespace sv
