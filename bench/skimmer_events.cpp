@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     sv::robust::RobustCwOptions options;
     options.highestHz = 0.45 * rate;
     auto made = sv::robust::MakeRobustCwDecoder(rate, printer, options);
-    sv::robust::RobustCwDecoder& decoder = *made.decoder;
+    sv::robust::RobustCwDecoder& decoder = *made.piece();
     printer.decoder = &decoder;
     decoder.tune(told[i]);
     for (std::size_t at = 0; at < audio.size(); at += 4096)

@@ -60,7 +60,7 @@ SkimChannel::SkimChannel(double workingRate, int inputFactor, double frontDelay,
   upStep_ = {std::cos(step), std::sin(step)};
   robust::RobustCwListener& decoded = *this;
   // The channel's rate is one the decoder takes (4000 Hz and up), so it is always built.
-  decoder_ = robust::MakeRobustCwDecoder(static_cast<int>(channelRate_), decoded).decoder;
+  decoder_ = robust::MakeRobustCwDecoder(static_cast<int>(channelRate_), decoded).take();
   decoder_->limitSearch(kAudioHz, kSearchHalfWidthHz);
 }
 
