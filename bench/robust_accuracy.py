@@ -235,7 +235,8 @@ def main():
     results = {}
 
     def one_clip(condition, wpm, s, clip):
-        pitch, rate = PITCHES[clip % len(PITCHES)], RATES[clip % len(RATES)]
+        # The pitch and rate step on from clip to clip, the seed is the clip's number.
+        pitch, rate = PITCHES[(clip - 1) % len(PITCHES)], RATES[(clip - 1) % len(RATES)]
         path = os.path.join(workdir, f"{condition.name.replace(' ', '')}_{wpm}_{s}.wav")
         keyed, reference = clip_texts(condition, clip)
         bench.generate(path, wpm, pitch, rate, condition.snr, condition.extra(clip, wpm), clip,
