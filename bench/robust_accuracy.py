@@ -21,7 +21,9 @@ prosign counts as one symbol. CER = Levenshtein distance between the whole refer
 whole decoded text / reference symbols, summed over the clips of a cell: nothing is allowed
 for warm-up. "spaced" is the robust decoder's rate with each gap between words counted as one
 more symbol, so that words run together or split apart count too. "first" is the share of
-clips whose first correctly decoded symbol (in the alignment) is one of the first two sent.
+clips whose first correctly decoded symbol (in the alignment) is one of the first two sent;
+"first12" the robust decoder's rate over the first twelve symbols sent (edits on them in the
+alignment, over twelve a clip).
 
 Speed. CPU time (user + system, from getrusage) of one decoder process on a 25 WPM clip of the
 text five times over at 48000 Hz, start-up and file reading included; best of three.
@@ -51,6 +53,9 @@ RATES = [8000, 11025, 22050, 44100, 48000, 16000]
 LEAD_MS = 1500
 NOISY_DBFS = -30.0
 CLEAN_DBFS = -6.0
+# "first12" is the robust decoder's rate over the first this many symbols sent: a weak signal's
+# first characters are read before the carrier's phase holds.
+EARLY = 12
 
 # name, SNR (None = clean), extra cwgen arguments (a function of the clip number and speed),
 # goal CER % for the robust decoder (None = no goal)
@@ -84,8 +89,10 @@ def spaced_symbols(text):
     return out
 
 
-def levenshtein_with_first(ref, hyp):
-    """Edit distance, and the index of the first reference symbol matched exactly."""
+def levenshtein_with_first(ref, hyp, early=EARLY):
+    """Edit distance; the index of the first reference symbol matched exactly; and the edits
+    that fall on the first `early` reference symbols (changed or dropped, or inserted before
+    the last of them)."""
     m, n = len(ref), len(hyp)
     d = [[0] * (n + 1) for _ in range(m + 1)]
     for i in range(m + 1):
@@ -97,17 +104,22 @@ def levenshtein_with_first(ref, hyp):
         row, prev = d[i], d[i - 1]
         for j in range(1, n + 1):
             row[j] = min(prev[j - 1] + (hyp[j - 1] != r), prev[j] + 1, row[j - 1] + 1)
-    i, j, first = m, n, None
+    i, j, first, early_edits = m, n, None, 0
     while i > 0 and j > 0:
         if d[i][j] == d[i - 1][j - 1] + (hyp[j - 1] != ref[i - 1]):
             if hyp[j - 1] == ref[i - 1]:
                 first = i - 1
+            elif i - 1 < early:
+                early_edits += 1
             i, j = i - 1, j - 1
         elif d[i][j] == d[i - 1][j] + 1:
+            early_edits += i - 1 < early
             i -= 1
         else:
+            early_edits += i < early
             j -= 1
-    return d[m][n], first
+    early_edits += min(i, early) + j
+    return d[m][n], first, early_edits
 
 
 class Bench:
@@ -198,8 +210,8 @@ def main():
                     decoders.append(("window", lambda: bench.specified(path, gain)))
                 for decoder, decode in decoders:
                     text, _ = decode()
-                    errors, first = levenshtein_with_first(ref, symbols(text))
-                    cell = results.setdefault((decoder, name, wpm), [0, 0, 0, 0, 0, 0])
+                    errors, first, early = levenshtein_with_first(ref, symbols(text))
+                    cell = results.setdefault((decoder, name, wpm), [0, 0, 0, 0, 0, 0, 0])
                     cell[0] += errors
                     cell[1] += len(ref)
                     cell[2] += first is not None and first <= 1
@@ -207,6 +219,7 @@ def main():
                     if decoder == "robust":
                         cell[4] += levenshtein_with_first(spaced_ref, spaced_symbols(text))[0]
                         cell[5] += len(spaced_ref)
+                        cell[6] += early
                     if options.show:
                         print(f"[{decoder} {name} {wpm} WPM {pitch} Hz {rate} Hz] "
                               f"CER {100 * errors / len(ref):.1f} %\n{text.strip()}\n")
@@ -224,6 +237,10 @@ def main():
         cells = [v for (d, n, _), v in results.items() if d == "robust" and n == name]
         return 100 * sum(c[4] for c in cells) / sum(c[5] for c in cells)
 
+    def early_cer(name):
+        cells = [v for (d, n, _), v in results.items() if d == "robust" and n == name]
+        return 100 * sum(c[6] for c in cells) / (EARLY * sum(c[3] for c in cells))
+
     def first_ok(decoder, name):
         cells = [v for (d, n, _), v in results.items() if d == decoder and n == name]
         return sum(c[2] for c in cells), sum(c[3] for c in cells)
@@ -235,14 +252,14 @@ def main():
         print(f"Window's decoder gain: clean {gains['clean']:+d} dB, noisy {gains['noisy']:+d} dB "
               f"(+ pitch loss).")
     header = f"{'condition':>10}" + "".join(f"{d:>9}" for d in decoders) + f"{'goal':>7}" + \
-        f"{'spaced':>8}" + f"{'first':>8}" + "".join(f"{w:>6}" for w in speeds)
+        f"{'spaced':>8}" + f"{'first':>8}" + f"{'first12':>8}" + "".join(f"{w:>6}" for w in speeds)
     print(header + "   <- robust CER % per WPM")
     for name, _, _, goal in conditions:
         row = f"{name:>10}" + "".join(f"{cer(d, name):9.2f}" for d in decoders)
         row += f"{goal:7.1f}" if goal is not None else f"{'':>7}"
         row += f"{spaced_cer(name):8.2f}"
         ok, total = first_ok("robust", name)
-        row += f"{ok:>5}/{total:<2}" + "".join(f"{cer('robust', name, w):6.1f}" for w in speeds)
+        row += f"{ok:>5}/{total:<2}" + f"{early_cer(name):8.1f}" + "".join(f"{cer('robust', name, w):6.1f}" for w in speeds)
         print(row)
 
     # Speed on a long clip at 48000 Hz.

@@ -12,6 +12,7 @@
 #include "app/keyed_level.h"
 #include "app/spec_display.h"
 #include "core/numbers.h"
+#include "cw/pane_writer.h"
 #include "display/trace_scaler.h"
 
 namespace sv {
@@ -87,7 +88,8 @@ class TranscriptPane : public MemoryTextPane {
     const std::u16string before = this->text();
     const int start = caret();
     const int length = selectionLength();
-    if (text.empty() && start == 1 && length > 1) trimmed_ += before.substr(1, length);
+    if (text.empty() && start == kPaneTrimStart && length == kPaneTrim)
+      trimmed_ += before.substr(kPaneTrimStart, length);
     MemoryTextPane::replaceSelection(text);
   }
   std::u16string transcript() const {

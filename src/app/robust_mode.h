@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "audio/capture.h"
 #include "core/decode_flags.h"
@@ -21,7 +23,7 @@ class RobustMode : public robust::RobustCwListener {
 
   // Decode mode with the box checked.
   bool active() const;
-  // Adds its part to the tuning controls' handlers; call after they are installed.
+  // Adds its part to the handlers of Sync, the speed arrows, the plot and the box.
   void InstallHandlers();
   // One finished block of `samples` samples at `rate` Hz, read before the FFT.
   void Feed(const Capture& capture, int samples, int rate);
@@ -44,6 +46,7 @@ class RobustMode : public robust::RobustCwListener {
   void key(bool down, double snrDb, std::int64_t) override;
 
  private:
+  void FollowControls();
   void ApplyLocks();
 
   MainForm& form_;
@@ -54,6 +57,7 @@ class RobustMode : public robust::RobustCwListener {
   int rate_ = 0;
   std::vector<float> block_;
   double wpm_ = 0;
+  std::pair<bool, bool> appliedLock_;  // Lock Freq on, narrow: as last applied
 };
 
 }  // namespace sv

@@ -283,21 +283,6 @@ TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
 }
 
-TEST(RobustCwDecoder, ReadsAWeakSignalsFirstCharactersWithItsPhase) {
-  // A weak signal's phase holds only after seconds of marks, by when its first characters have
-  // been read by power alone. They are read again with the phase followed back from there:
-  // 118 characters wrong in these clips, against 143 without.
-  const std::string text = "CQ CQ CQ DE DL1ABC DL1ABC PSE K";
-  std::size_t errors = 0;
-  for (const double wpm : {32.0, 40.0}) {
-    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-      const cwgen::Options options = Noisy(-3, wpm, 700, 12000, seed);
-      errors += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
-    }
-  }
-  EXPECT_LE(errors, 128u);
-}
-
 TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
   // A strong signal's text is shown once the probation is over; a weak one's waits for its
   // phase to hold, but no longer than the frames kept for reading it again allow.
@@ -517,12 +502,12 @@ TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   EXPECT_EQ(recorder.text, "TEST ");
   EXPECT_NEAR(recorder.speeds.back(), 30, 1e-6);
 
+  // Released, the same decoder learns another speed afresh.
   decoder->restartSpeed();
   decoder->holdSpeed(false);
-  Recorder again;
-  const auto fresh = test::Make(8000, again);
-  Decode(*fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
-  EXPECT_EQ(again.text, "PARIS PARIS ");
+  Decode(*decoder, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
+  EXPECT_EQ(recorder.text, "TEST PARIS PARIS ");
+  EXPECT_NEAR(recorder.speeds.back(), 15, 1);
 }
 
 TEST(RobustCwDecoder, ASpeedSetMidSignalRereadsWhatIsNotWrittenYet) {
