@@ -10,21 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "robust_cw/sample_rates.h"
+
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 8000;
-constexpr int kHighestRate = 192000;
 // The resampler is fed at most this many samples a call, so that its buffers, sized while it
 // is primed, never need to grow.
 constexpr std::size_t kChunk = 1024;
 // Most working samples the resampler lets out beyond what its input stands for, per working
 // sample per input sample (measured: under 1000 at every pair of rates).
 constexpr std::size_t kHeldBack = 2048;
-
-bool RateInRange(int rate) {
-  return rate >= kLowestRate && rate <= kHighestRate;
-}
 
 // A NaN or an infinity (a damaged file) would ring through the filter for ever: such samples
 // count as silence.
@@ -39,9 +35,9 @@ void FrontEnd::Deleter::operator()(soxr* resampler) const {
 }
 
 Built<FrontEnd> FrontEnd::Make(int inputRate, int workingRate, double passHz) {
-  if (!RateInRange(inputRate))
+  if (!SampleRateInRange(inputRate))
     return Built<FrontEnd>::failure("sample rate must be between 8000 and 192000 Hz");
-  if (!RateInRange(workingRate))
+  if (!SampleRateInRange(workingRate))
     return Built<FrontEnd>::failure("working rate must be between 8000 and 192000 Hz");
   const double lowerRate = std::min(inputRate, workingRate);
   if (passHz == 0) passHz = 0.4 * lowerRate;
