@@ -69,7 +69,8 @@ void SkimmerMode::Feed(const Capture& capture, int samples, int rate) {
     start(rate);
   }
   block_.resize(static_cast<std::size_t>(samples));
-  for (int i = 0; i < samples; ++i) block_[static_cast<std::size_t>(i)] = static_cast<float>(capture.ReadSample(i));
+  for (int i = 0; i < samples; ++i)
+    block_[static_cast<std::size_t>(i)] = static_cast<float>(capture.ReadSample(i));
   if (skimmer_) skimmer_->process(block_);
   log_.trim(kMostStations);
   for (float x : block_) {
@@ -93,7 +94,8 @@ void SkimmerMode::addRow() {
   const double scale = 4.0 / (static_cast<double>(pending_.size()) * pending_.size());
   for (int c = 0; c < columns_; ++c) {
     const auto b = static_cast<std::size_t>(firstBin_ + c);
-    const double power = scale * (static_cast<double>(re_[b]) * re_[b] + static_cast<double>(im_[b]) * im_[b]);
+    const double power =
+        scale * (static_cast<double>(re_[b]) * re_[b] + static_cast<double>(im_[b]) * im_[b]);
     out[c] = static_cast<float>(10 * std::log10(power + 1e-20));
   }
   rowsChanged_ = true;

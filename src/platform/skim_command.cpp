@@ -45,8 +45,7 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
   const int rate = input.loadError().empty() ? RateOf(request.file) : 0;
   if (rate == 0) {
     err << "sonavista: "
-        << (input.loadError().empty() ? "cannot read " + request.file : input.loadError())
-        << "\n";
+        << (input.loadError().empty() ? "cannot read " + request.file : input.loadError()) << "\n";
     return 1;
   }
   skimmer::StationLog log;
@@ -89,8 +88,8 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
   input.close();
 
   const std::string report = skimmer::StationReport(
-      log.stations(), request.format == SkimFormat::Tsv ? skimmer::ReportFormat::Tsv
-                                                        : skimmer::ReportFormat::Text);
+      log.stations(),
+      request.format == SkimFormat::Tsv ? skimmer::ReportFormat::Tsv : skimmer::ReportFormat::Text);
   int status = 0;
   if (request.outputPath.empty()) {
     out << report << std::flush;

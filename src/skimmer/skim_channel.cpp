@@ -102,8 +102,8 @@ void SkimChannel::toAudio(std::complex<float> z) {
 }
 
 std::int64_t SkimChannel::inputSample(std::int64_t channelSample) const {
-  const double working = static_cast<double>(firstSample_) +
-                         static_cast<double>(channelSample) * factor_ - delay_;
+  const double working =
+      static_cast<double>(firstSample_) + static_cast<double>(channelSample) * factor_ - delay_;
   return std::max<std::int64_t>(0, std::llround(working * inputFactor_ - frontDelay_));
 }
 
@@ -174,7 +174,8 @@ void SkimChannel::endWord(std::int64_t sample) {
 
 void SkimChannel::wordGap(std::int64_t sample) {
   if (!found_) {
-    if (heldCount_ > 0 && heldCount_ < held_.size()) held_[heldCount_++] = {{}, sample, sample, 0, true};
+    if (heldCount_ > 0 && heldCount_ < held_.size())
+      held_[heldCount_++] = {{}, sample, sample, 0, true};
     return;
   }
   listener_.wordGap(id_, inputSample(sample));

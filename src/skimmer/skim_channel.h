@@ -85,7 +85,7 @@ class SkimChannel : private robust::RobustCwListener {
   double startHz_ = 0, pitchHz_ = 0;
   std::int64_t firstSample_ = 0;  // working sample of the channel's first
   std::int64_t lastHeard_ = 0;
-  std::int64_t lastKeyUp_ = 0;    // channel sample
+  std::int64_t lastKeyUp_ = 0;  // channel sample
   bool keyDown_ = false;
   double wpm_ = 0;
   std::string_view lastText_;  // the character whose margin comes next

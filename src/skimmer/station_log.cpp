@@ -86,8 +86,7 @@ void StationLog::snr(int channel, double snrDb) {
   changed_ = true;
 }
 
-void StationLog::callHeard(int channel, std::string_view call, CallContext context,
-                           std::int64_t) {
+void StationLog::callHeard(int channel, std::string_view call, CallContext context, std::int64_t) {
   if (StationEntry* e = entry(channel)) {
     e->call = std::string(call);
     e->callContext = context;

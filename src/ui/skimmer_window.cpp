@@ -29,7 +29,8 @@ constexpr float kFloorShare = 0.3f;
 QRgb LevelColour(float level) {
   level = std::clamp(level, 0.0f, 1.0f);
   const float r = std::clamp(3 * level - 1.2f, 0.0f, 1.0f);
-  const float g = std::clamp(level < 0.75f ? 2 * level - 0.2f : 3.0f - 3 * level + 0.2f, 0.0f, 1.0f);
+  const float g =
+      std::clamp(level < 0.75f ? 2 * level - 0.2f : 3.0f - 3 * level + 0.2f, 0.0f, 1.0f);
   const float b = std::clamp(level < 0.4f ? 0.35f + 1.6f * level : 1.6f - 2 * level, 0.0f, 1.0f);
   return qRgb(static_cast<int>(255 * r), static_cast<int>(255 * g), static_cast<int>(255 * b));
 }
@@ -68,7 +69,8 @@ class NumberItem : public QTableWidgetItem {
 // at its pitch.
 class SkimmerWaterfall : public QWidget {
  public:
-  explicit SkimmerWaterfall(const SkimmerMode& mode, QWidget* parent) : QWidget(parent), mode_(mode) {
+  explicit SkimmerWaterfall(const SkimmerMode& mode, QWidget* parent)
+      : QWidget(parent), mode_(mode) {
     setObjectName(QStringLiteral("SkimmerWaterfall"));
     setMinimumHeight(160);
   }
@@ -146,9 +148,9 @@ SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, std::function<vo
   waterfall_ = new SkimmerWaterfall(mode_, this);
   list_ = new QTableWidget(0, kColumns, this);
   list_->setObjectName(QStringLiteral("SkimmerStations"));
-  list_->setHorizontalHeaderLabels(
-      {QStringLiteral("Pitch Hz"), QStringLiteral("Call"), QStringLiteral("WPM"),
-       QStringLiteral("SNR dB"), QStringLiteral("Last heard"), QStringLiteral("Last words")});
+  list_->setHorizontalHeaderLabels({QStringLiteral("Pitch Hz"), QStringLiteral("Call"),
+                                    QStringLiteral("WPM"), QStringLiteral("SNR dB"),
+                                    QStringLiteral("Last heard"), QStringLiteral("Last words")});
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->setWordWrap(false);
   for (int c : {kPitch, kWpm, kSnr}) list_->setColumnWidth(c, 70);
@@ -259,12 +261,14 @@ void SkimmerWindow::fillList() {
     list_->setItem(r, kPitch, pitch);
     list_->setItem(r, kCall, new QTableWidgetItem(QString::fromStdString(s.call)));
     list_->setItem(r, kWpm, new NumberItem(s.wpm, QString::number(s.wpm, 'f', 0)));
-    list_->setItem(r, kSnr, new NumberItem(s.snrKnown ? s.snrDb : -999,
-                                           s.snrKnown ? QString::number(s.snrDb, 'f', 0) : QString()));
-    list_->setItem(r, kHeard, new NumberItem(static_cast<double>(s.lastSample),
-                                             Elapsed(s.lastSample, rate)));
-    list_->setItem(r, kWords, new QTableWidgetItem(QString::fromStdString(
-                                  skimmer::StationLog::LastWords(s, kLastWords))));
+    list_->setItem(r, kSnr,
+                   new NumberItem(s.snrKnown ? s.snrDb : -999,
+                                  s.snrKnown ? QString::number(s.snrDb, 'f', 0) : QString()));
+    list_->setItem(r, kHeard,
+                   new NumberItem(static_cast<double>(s.lastSample), Elapsed(s.lastSample, rate)));
+    list_->setItem(r, kWords,
+                   new QTableWidgetItem(
+                       QString::fromStdString(skimmer::StationLog::LastWords(s, kLastWords))));
     if (s.gone)
       for (int c = 0; c < kColumns; ++c) list_->item(r, c)->setForeground(Qt::gray);
   }
@@ -280,7 +284,8 @@ void SkimmerWindow::showSelected() {
   const auto rows = list_->selectionModel()->selectedRows();
   const skimmer::StationEntry* s =
       rows.isEmpty() ? nullptr
-                     : mode_.stations().find(list_->item(rows.first().row(), kPitch)->data(Qt::UserRole).toInt());
+                     : mode_.stations().find(
+                           list_->item(rows.first().row(), kPitch)->data(Qt::UserRole).toInt());
   const QString text = s ? QString::fromStdString(s->text) : QString();
   if (text_->toPlainText() != text) text_->setPlainText(text);
 }

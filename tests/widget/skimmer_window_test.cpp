@@ -1,6 +1,8 @@
 // The Skimmer window of the real program: the setup panel's "Skimmer" box opens and closes it,
 // it lists the stations of the capture with their calls, shows the text of the one selected, and
 // a double click tunes the robust decoder to it.
+#include "ui/skimmer_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -8,7 +10,6 @@
 #include <QTableWidget>
 
 #include "cwscene/scene_render.h"
-#include "ui/skimmer_window.h"
 #include "window_rig.h"
 
 namespace sv::ui {
@@ -22,7 +23,9 @@ class SkimmerWindowTest : public QObject, public WindowRig {
       if (w->objectName() == QStringLiteral("SkimmerWindow")) return static_cast<SkimmerWindow*>(w);
     qFatal("no Skimmer window");
   }
-  QTableWidget* list() { return skimmerWindow()->findChild<QTableWidget*>(QStringLiteral("SkimmerStations")); }
+  QTableWidget* list() {
+    return skimmerWindow()->findChild<QTableWidget*>(QStringLiteral("SkimmerStations"));
+  }
   void checkSkimmerBox() {
     menu(QStringLiteral("Setup"));
     auto* box = find<QCheckBox>("chkSkimmer");
@@ -38,7 +41,8 @@ class SkimmerWindowTest : public QObject, public WindowRig {
     const auto end = std::min(r.samples.size(), static_cast<std::size_t>(seconds * 48000));
     for (std::size_t at = 0; at + block <= end; at += block) {
       std::vector<int16_t> pcm(block);
-      for (std::size_t i = 0; i < block; ++i) pcm[i] = static_cast<int16_t>(r.samples[at + i] * 32767);
+      for (std::size_t i = 0; i < block; ++i)
+        pcm[i] = static_cast<int16_t>(r.samples[at + i] * 32767);
       QVERIFY(wave->deliver(pcm));
       QVERIFY(window->logic().ProcessPass());
     }
@@ -108,8 +112,10 @@ station pitch=9000 wpm=22 snr=18 start=1 end=20 text="CQ DE G4XYZ G4XYZ K" repea
     checkSkimmerBox();
     const int rate = static_cast<int>(window->logic().spectrum.SampleRate);
     play("rate " + std::to_string(rate) +
-             "\nseed 6\nstation pitch=650 wpm=25 snr=15 start=0.5 end=20 text=\"CQ DE DL1ABC DL1ABC K\" "
-             "repeat\nstation pitch=1200 wpm=28 snr=15 start=0.5 end=20 text=\"TEST OK1RR OK1RR\" repeat\n",
+             "\nseed 6\nstation pitch=650 wpm=25 snr=15 start=0.5 end=20 text=\"CQ DE DL1ABC "
+             "DL1ABC K\" "
+             "repeat\nstation pitch=1200 wpm=28 snr=15 start=0.5 end=20 text=\"TEST OK1RR OK1RR\" "
+             "repeat\n",
          12.0 * 48000 / rate);
     QTRY_VERIFY2(rowOf(QStringLiteral("OK1RR")) >= 0, "waited for OK1RR in the list");
     const int row = rowOf(QStringLiteral("OK1RR"));
