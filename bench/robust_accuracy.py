@@ -12,7 +12,8 @@ Farnsworth spacing (overall 60 % and 45 % of the character speed), static crashe
 30 Hz a minute; 16 dB fades at +16 dB; the CCIR 520 Watterson channels good, moderate, poor
 and flutter at +10 and +3 dB mean SNR; chirp (50-80 Hz settling in 14-30 ms) at +6 dB; bug
 keying (dash/dot 4.4, 10 % hand jitter); a receiver's SSB or CW filter and AGC at 0 dB; and a
-QSO turn at +6 dB, where a second station answers 55 Hz away at 1.25 or 0.8 times the speed.
+QSO turn at +6 dB, where a second station answers 55 Hz away at 1.25 or 0.8 times the speed;
+a slow chirp (the same starts, settling with time constants of 14-30 ms) at +6 dB.
 
 Decoders. The window's decoder is `sonavista --decode` with its default presets and the gain an
 operator would set: for clean and for noisy clips, the gain with the fewest errors on a 25 WPM

@@ -84,4 +84,9 @@ CONDITIONS = [
     Condition("bug", 10.0, lambda n, wpm: ["--bug", "4.4", "--jitter", "0.1"]),
     Condition("receiver", 0.0, lambda n, wpm: ["--receiver", "ssb" if n % 2 else "cw", "--agc"]),
     Condition("QSO turn", 6.0, turn_args, turn=True),
+    # A slower chirp: the same starts, settling with time constants of 14, 22 or 30 ms (to 5 %
+    # in 42, 66 or 90 ms), so that a dot at 25 WPM is off the pitch for most of its length.
+    Condition("chirp slow", 6.0, lambda n, wpm: ["--chirp", str(50 + 15 * (n % 3)),
+                                                 "--chirp-settle",
+                                                 str(3 * (14 + 8 * (n // 3 % 3)))], 1.0),
 ]

@@ -48,6 +48,7 @@ void CarrierPhase::reset() {
   step_ = 0;
   fit_ = 0;
   concentration_ = 0;
+  fitWeight_ = 0;
 }
 
 void CarrierPhase::setSumLength(int frames) {
@@ -95,6 +96,7 @@ void CarrierPhase::follow(std::complex<double> sum, double markProbability, doub
       const double own = std::max(0.5, 1 - noise / (4 * power));
       const double cosine = (sum * std::polar(1.0, -predicted())).real() / std::sqrt(power) / own;
       fit_ += kLockFollow * (cosine - fit_);
+      fitWeight_ += kLockFollow * (1 - fitWeight_);
       concentration_ = kConcentrationGain * ConcentrationOf(std::clamp(fit_, 0.0, kBestFit));
     }
   }

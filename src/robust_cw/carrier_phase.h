@@ -28,6 +28,11 @@ class CarrierPhase {
   void follow(std::complex<double> sum, double markProbability, double amplitude, double noise);
   // The loop holds the phase well enough for its frequency to tune by.
   bool locked() const { return concentration_ >= kLockedConcentration; }
+  // The sure marks have measured the fit for long enough; and it shows that the phase does
+  // not hold from one matched sum to the next: a path whose Doppler spread turns it within a
+  // mark, or an oscillator that starts each mark afresh.
+  bool fitMeasured() const { return fitWeight_ >= kFitMeasured; }
+  bool phaseWanders() const { return fitMeasured() && fit_ < kWanders * fitWeight_; }
   // What is left of the tone's offset from the mixer, in hertz, as the loop follows it.
   double offsetHz() const;
   // The mixer moved by this many hertz: the loop's frequency moves with it.
@@ -40,6 +45,10 @@ class CarrierPhase {
   double predicted() const;
 
   static constexpr double kLockedConcentration = 10;
+  static constexpr double kFitMeasured = 0.7;
+  // The mean cosine of the predicted phase's error (the fit as far as it has filled) below
+  // which the phase is taken not to hold: a concentration of about a half.
+  static constexpr double kWanders = 0.25;
 
   double phaseGain_, stepGain_;
   double framesPerSecond_;
@@ -50,6 +59,7 @@ class CarrierPhase {
   double step_ = 0;   // radians per frame
   double fit_ = 0;    // mean cosine of the predicted phase's error over recent marks
   double concentration_ = 0;
+  double fitWeight_ = 0;  // how far the fit has filled since the reset: what it would be of 1
 };
 
 }  // namespace sv::robust

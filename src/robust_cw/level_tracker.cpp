@@ -30,6 +30,8 @@ double LogBesselI0(double x) {
 // distributed noise power: P(power < q * mean) = 1 - exp(-q).
 constexpr double kNoisePercentile = 0.2;
 const double kNoiseScale = -std::log(1 - kNoisePercentile);
+// The standard normal's quantile at that percentile.
+constexpr double kNoiseQuantileZ = -0.8416;
 
 // Share of the quiet histogram's memory that must have been heard before it gives the noise.
 constexpr double kLeastQuietWeight = 0.15;
@@ -99,6 +101,8 @@ LevelTracker::LevelTracker(double framesPerSecond)
       quiet_(framesPerSecond, 3.0),
       steadyDb_(
           static_cast<std::size_t>(std::max(1.0, std::round(framesPerSecond / kUpdateEvery)))),
+      medianScale_(std::numbers::ln2),
+      lowScale_(kNoiseScale),
       dutyStep_(1 / framesPerSecond),
       quietStep_(1 / (3.0 * framesPerSecond)) {}
 
@@ -133,8 +137,8 @@ void LevelTracker::push(double power, bool keyDown) {
   if (++frames_ % kUpdateEvery != 0) return;
   // Once the gaps between marks have been heard for a while, the noise is their median power;
   // before, a low percentile of all frames, which the marks among them pull up.
-  noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / std::numbers::ln2
-                                             : slow_.percentile(kNoisePercentile) / kNoiseScale;
+  noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / medianScale_
+                                             : slow_.percentile(kNoisePercentile) / lowScale_;
   // The key-down frames are the loudest `duty` of the last second: the middle of them is the
   // typical mark, neither the ramps at its edges nor the noise peaks on top of it.
   const double duty = std::clamp(duty_, 0.15, 0.6);
@@ -166,6 +170,24 @@ void LevelTracker::followSwing(double steadyMark, double duty) {
   if (++swingUpdates_ > static_cast<int>(steadyDb_.size())) {
     swing_ += kSwingFollow * (change * change - swing_);
   }
+}
+
+void LevelTracker::setDegreesOfFreedom(double dof) {
+  if (dof <= 1) {
+    medianScale_ = std::numbers::ln2;
+    lowScale_ = kNoiseScale;
+    return;
+  }
+  // Wilson and Hilferty: the cube root of a gamma variable is nearly normal.
+  const double v = 1 / (9 * dof);
+  medianScale_ = std::pow(1 - v, 3);
+  lowScale_ = std::pow(std::max(0.05, 1 - v + kNoiseQuantileZ * std::sqrt(v)), 3);
+}
+
+double LevelTracker::powerLogLikelihoodRatio(double power, double dof) const {
+  if (!ready() || snr() < leastSnr_) return -10;
+  const double s = snr();
+  return dof * (power / noise_ * s / (1 + s) - std::log1p(s)) + kKeyDownPrior;
 }
 
 double LevelTracker::logLikelihoodRatio(std::complex<double> sum,

@@ -46,6 +46,14 @@ class LevelTracker {
   // frame) whose phase is known as far as `prior` tells: a phasor pointing at the expected
   // phase, as long as its concentration; 0 when the phase is unknown.
   double logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior = {}) const;
+  // The same for a power averaged over `dof` independent pieces of noise (gamma distributed),
+  // the mark's power taken to fade as a Rayleigh path does: its signal and noise add up to an
+  // exponentially distributed power that the average measures with the same number of pieces.
+  double powerLogLikelihoodRatio(double power, double dof) const;
+  // The frames' powers are averages over this many independent pieces of noise, not one
+  // tone's: the noise is taken from its median and low percentile as that distribution has
+  // them. 1 (the default) is the power of one sum.
+  void setDegreesOfFreedom(double dof);
   // Enough frames seen for the percentiles to mean something: until then every frame is
   // taken for key up.
   bool ready() const { return frames_ >= warmUpFrames_ && noise_ > 0; }
@@ -54,6 +62,8 @@ class LevelTracker {
   // How far the mark level over the last second moves in a second, in dB (root mean square):
   // about 1 for a steady signal, 5 or more in deep fading.
   double swingDb() const { return std::sqrt(swing_); }
+  // The swing has been measured: a second of marks, after the first, compared.
+  bool swingMeasured() const { return swingUpdates_ > 2 * static_cast<int>(steadyDb_.size()); }
 
  private:
   void followSwing(double steadyMark, double duty);
@@ -71,6 +81,8 @@ class LevelTracker {
   double mark_ = 0;
   double duty_ = 0;      // share of key-down frames over the last second
   double leastSnr_ = 0;  // below this mark-to-noise ratio the frames are taken for noise
+  double medianScale_;  // of the noise power's mean: its median, and its low percentile
+  double lowScale_;
   double dutyStep_;
   double quietStep_;
   int frames_ = 0;

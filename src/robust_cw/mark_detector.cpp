@@ -16,6 +16,30 @@ constexpr double kCrashFactor = 4;
 constexpr double kLongestCrashSeconds = 0.024;
 // The moving sums are added up afresh this often, so that rounding cannot build up.
 constexpr int kExactSumEvery = 4096;
+// The power detector's short sums: 12 ms pass a tone up to about 40 Hz off with little loss,
+// what a Doppler spread of 10 Hz or the last of a chirp leave.
+constexpr double kPieceSeconds = 0.012;
+// Once the carrier's loop shows that the phase does not hold from sum to sum, the power
+// detector reads the marks where they show that their level does not hold either: their powers
+// spread far wider than a steady tone's at the same level would (their lower quartile under
+// this share of that tone's, over their upper one), as a path whose Doppler spread fades them
+// within a dot does. A slow fade spreads them too, but the mark level follows it (it swings
+// more than this over a second), and the coherent sum reads it better.
+constexpr double kFadingSpreadShare = 0.7;
+constexpr double kSlowFadeSwingDb = 4.5;
+constexpr double kMarkPowerSeconds = 3;
+constexpr int kSpreadEvery = 64;
+constexpr double kSwitchSeconds = 0.5;  // frames between updates of the marks' spread
+// The quartile z of the normal distribution.
+constexpr double kQuartileZ = 0.674;
+
+// A steady tone's power in the matched sum at this signal-to-noise ratio: its lower quartile
+// over its upper one. The power A^2 + 2A Re(n) + |n|^2 has mean A^2 + N and variance
+// 2 A^2 N + N^2; it is taken as normal.
+double SteadySpread(double snr) {
+  const double relative = std::sqrt(2 * snr + 1) / (snr + 1);
+  return std::max(0.0, (1 - kQuartileZ * relative) / (1 + kQuartileZ * relative));
+}
 
 std::complex<double> Wide(std::complex<float> z) {
   return {z.real(), z.imag()};
@@ -33,13 +57,24 @@ MarkDetector::MarkDetector(double framesPerSecond)
       rawHistory_(history_.capacity()),
       powers_(2 * history_.capacity()),
       longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))),
-      carrier_(framesPerSecond, static_cast<int>(history_.capacity())) {
+      carrier_(framesPerSecond, static_cast<int>(history_.capacity())),
+      power_(framesPerSecond, static_cast<int>(history_.capacity()) - 1,
+             static_cast<int>(std::lround(kPieceSeconds * framesPerSecond))),
+      markPowers_(framesPerSecond, kMarkPowerSeconds),
+      switchFrames_(static_cast<int>(kSwitchSeconds * framesPerSecond)) {
   reset(false);
 }
 
 void MarkDetector::reset(bool keepLevels) {
-  if (!keepLevels) levels_.reset();
+  if (!keepLevels) {
+    levels_.reset();
+    markPowers_.reset();
+    markSpread_ = 1;
+    byPower_ = false;
+    against_ = 0;
+  }
   carrier_.reset();
+  power_.reset(keepLevels);
   history_.fill({});
   rawHistory_.fill({});
   count_ = 0;
@@ -54,6 +89,7 @@ void MarkDetector::setSumLength(int frames) {
   sumLength_ = std::clamp(frames, 1, static_cast<int>(history_.capacity()) - 1);
   sinceExactSum_ = kExactSumEvery;  // the sums are added up afresh at the next frame
   carrier_.setSumLength(sumLength_);
+  power_.setSumLength(sumLength_);
 }
 
 std::complex<float> MarkDetector::blank(std::complex<float> z, bool keyDown) {
@@ -103,21 +139,55 @@ void MarkDetector::learnQuiet(double rawPower, std::int64_t frame, const KeySegm
   const KeyRun gap = segmenter.current();
   if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
     levels_.pushQuiet(powers_.at(frame - quietLag));
+    power_.levels().pushQuiet(power_.powerBack(static_cast<int>(quietLag)));
+  }
+}
+
+void MarkDetector::learnMarkSpread(std::int64_t frame, const KeySegmenter& segmenter) {
+  // From within the key-down runs only: the sum this far back lies wholly inside the mark,
+  // whose edges would otherwise spread its powers too.
+  const KeyRun run = segmenter.current();
+  const int inside = sumLength_ / 2 + segmenter.minimum();
+  if (run.mark && run.frames() >= sumLength_ + segmenter.minimum()) {
+    markPowers_.add(powers_.at(frame - inside));
+  }
+  if (++sinceSpread_ < kSpreadEvery) return;
+  sinceSpread_ = 0;
+  const double upper = markPowers_.percentile(0.75);
+  markSpread_ = upper > 0 ? markPowers_.percentile(0.25) / upper : 1;
+}
+
+void MarkDetector::choosePowerDetector() {
+  if (!carrier_.fitMeasured() || !levels_.swingMeasured() || !power_.levels().ready()) return;
+  const bool byPower = carrier_.phaseWanders() && levels_.swingDb() < kSlowFadeSwingDb &&
+                       markSpread_ < kFadingSpreadShare * SteadySpread(levels_.snr());
+  // The levels scatter from update to update: the choice changes only once the evidence has
+  // stood against it for a while.
+  against_ = byPower == byPower_ ? 0 : against_ + 1;
+  if (against_ >= switchFrames_) {
+    byPower_ = byPower;
+    against_ = 0;
   }
 }
 
 double MarkDetector::process(std::complex<float> z, std::int64_t frame,
                              const KeySegmenter& segmenter) {
   const std::complex<float> raw = z;
-  advanceSums(blank(z, segmenter.keyDown()), raw);
+  const std::complex<float> clean = blank(z, segmenter.keyDown());
+  advanceSums(clean, raw);
+  const double power = power_.push(clean);
+  power_.levels().push(power, segmenter.keyDown());
   const double norm = static_cast<double>(sumLength_) * sumLength_;
   const double rawPower = std::norm(rawSum_) / norm;
   levels_.push(rawPower, segmenter.keyDown());
+  learnMarkSpread(frame, segmenter);
   learnQuiet(rawPower, frame, segmenter);
   // The carrier's phase is followed with the key state judged by power alone: a phase gone
   // astray must not make the marks that would bring it back look like noise.
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
-  const double llr = levels_.logLikelihoodRatio(matched, carrier_.prior());
+  choosePowerDetector();
+  const double llr = byPower_ ? power_.logLikelihoodRatio(power)
+                              : levels_.logLikelihoodRatio(matched, carrier_.prior());
   const double plain = levels_.logLikelihoodRatio(matched);
   carrier_.follow(matched, MarkProbability(plain), std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel

@@ -1,8 +1,10 @@
 // From baseband frames of the keyed tone to each frame's evidence of key down. A static crash
 // is blanked first; a coherent moving sum over about a dot's length is the matched filter;
 // weighed against the tracked noise and mark levels, and against the carrier's phase where the
-// marks before it tell it, it gives each frame's log-likelihood ratio of key down. On the way
-// it measures the tone's phase steps for the frequency tracking.
+// marks before it tell it, it gives each frame's log-likelihood ratio of key down. Where the
+// phase does not hold over a mark (a fluttering path, a slow chirp) the power detector's
+// short sums, weighed as a fading mark's, give it instead. On the way it measures the tone's
+// phase steps for the frequency tracking.
 #pragma once
 
 #include <complex>
@@ -13,6 +15,7 @@
 #include "robust_cw/frequency_tracker.h"
 #include "robust_cw/key_segmenter.h"
 #include "robust_cw/level_tracker.h"
+#include "robust_cw/power_detector.h"
 #include "robust_cw/ring.h"
 
 namespace sv::robust {
@@ -49,6 +52,9 @@ class MarkDetector {
   std::complex<float> blank(std::complex<float> z, bool keyDown);
   void advanceSums(std::complex<float> z, std::complex<float> raw);
   void learnQuiet(double rawPower, std::int64_t frame, const KeySegmenter& segmenter);
+  void learnMarkSpread(std::int64_t frame, const KeySegmenter& segmenter);
+  // Whether the marks are read by their power alone, their phase left out (see the .cpp).
+  void choosePowerDetector();
 
   LevelTracker levels_;
   Ring<std::complex<float>> history_;     // the last frames, crashes blanked
@@ -63,6 +69,15 @@ class MarkDetector {
   std::complex<float> lastClean_{};
   CarrierPhase carrier_;
   PhaseSteps steps_;
+  PowerDetector power_;
+  DecayingHistogram markPowers_;  // the coherent sums' powers inside marks
+  double markSpread_ = 1;         // their lower over their upper quartile
+  int sinceSpread_ = 0;
+  // The marks are read by the power detector: what the signal showed when the carrier's fit
+  // was last measured, kept with the levels over a restart (whose loop measures afresh).
+  bool byPower_ = false;
+  int switchFrames_;
+  int against_ = 0;  // frames in a row that the evidence has been against the choice
 };
 
 }  // namespace sv::robust

@@ -18,6 +18,7 @@ constexpr int kDotFrames = 30;
 struct Following {
   std::complex<double> prior;  // after ten seconds of keying
   double truePhase = 0;        // the phase of the next mark's sum
+  bool wanders = false;        // the loop's verdict that the phase does not hold
 };
 
 // Ten seconds of matched sums of a tone `offsetHz` off the mixer, keyed in dots and dashes,
@@ -47,7 +48,7 @@ Following FollowTenSeconds(double offsetHz, bool keyedOscillator) {
       }
     }
   }
-  return {carrier.prior(), phaseAt(frame)};
+  return {carrier.prior(), phaseAt(frame), carrier.phaseWanders()};
 }
 
 TEST(CarrierPhase, KnowsNothingBeforeAnyMark) {
@@ -112,6 +113,18 @@ TEST(CarrierPhase, FollowsThePhaseBackToTheFirstMark) {
 
 TEST(CarrierPhase, ClaimsNoPhaseWhenEveryMarkStartsAtANewOne) {
   EXPECT_LT(std::abs(FollowTenSeconds(1.5, true).prior), 1.5);
+}
+
+TEST(CarrierPhase, FindsThatThePhaseWandersOnlyOnceItsFitIsMeasured) {
+  // Before the sure marks have measured the fit nothing is known, not even that the phase
+  // does not hold; a free-running oscillator's holds, a keyed one's does not.
+  const CarrierPhase fresh(kFramesPerSecond, 60);
+  EXPECT_FALSE(fresh.fitMeasured());
+  EXPECT_FALSE(fresh.phaseWanders());
+  for (const double offsetHz : {0.0, 1.5}) {
+    EXPECT_FALSE(FollowTenSeconds(offsetHz, false).wanders) << offsetHz << " Hz off";
+    EXPECT_TRUE(FollowTenSeconds(offsetHz, true).wanders) << offsetHz << " Hz off";
+  }
 }
 
 }  // namespace

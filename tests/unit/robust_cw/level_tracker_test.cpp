@@ -70,5 +70,26 @@ TEST(LevelTracker, FollowsAFadeWithoutUnsettlingASteadySignal) {
   EXPECT_LT(fading.meanErrorDb, 3.3);
 }
 
+TEST(LevelTracker, TakesTheNoiseOfAPowerAveragedOverPiecesFromItsOwnMedian) {
+  // Quiet frames whose power is the mean of `dof` exponential pieces (mean 1): told how many,
+  // the tracker finds the noise's mean; taken for a single sum's power, its median would read
+  // a third too high at five pieces.
+  for (const double dof : {1.0, 5.0, 10.0}) {
+    LevelTracker levels(500);
+    levels.setDegreesOfFreedom(dof);
+    cwgen::GaussianSource gauss(7);
+    for (int frame = 0; frame < 3000; ++frame) {
+      double power = 0;
+      for (int k = 0; k < static_cast<int>(dof); ++k) {
+        const double re = gauss.Next(), im = gauss.Next();
+        power += (re * re + im * im) / 2 / dof;
+      }
+      levels.pushQuiet(power);
+      levels.push(power, false);
+    }
+    EXPECT_NEAR(levels.noise(), 1.0, 0.06) << dof << " pieces";
+  }
+}
+
 }  // namespace
 }  // namespace sv::robust

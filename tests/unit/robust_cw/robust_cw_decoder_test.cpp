@@ -292,6 +292,25 @@ TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
 }
 
+TEST(RobustCwDecoder, ReadsAFlutteringPathByItsPower) {
+  // Over a path with 10 Hz of Doppler spread the tone's phase and level do not hold through a
+  // dot: read against a steady mark of known phase, every fade within a dash broke it into
+  // dots (about 140 % of the characters wrong, printing nearly twice as many). The marks are
+  // read by their power once the carrier's loop finds no phase to follow.
+  const std::string text =
+      "CQ CQ DE DL1ABC DL1ABC PSE K DL1ABC DE G4XYZ GM OM TNX FER CALL UR RST 579 579 NAME JOHN";
+  std::size_t errors = 0, characters = 0;
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    cwgen::Options options = Noisy(10, 18, 650, 8000, seed);
+    options.channel = {.spreadHz = 10, .delayMs = 0.5};
+    const std::string got = DecodeText(Clip(text, options), options.sampleRate);
+    errors += CharacterErrors(text, got);
+    characters += Characters(text).size();
+    SCOPED_TRACE(got);
+  }
+  EXPECT_LE(errors, characters / 5) << errors << " of " << characters;
+}
+
 TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
   // A strong signal's text is shown once the probation is over; a weak one's waits for its
   // phase to hold, but no longer than the frames kept for reading it again allow.
