@@ -54,6 +54,7 @@ void MarkDetector::setSumLength(int frames) {
   sumLength_ = std::clamp(frames, 1, static_cast<int>(history_.capacity()) - 1);
   sinceExactSum_ = kExactSumEvery;  // the sums are added up afresh at the next frame
   carrier_.setSumLength(sumLength_);
+  levels_.setSumLength(sumLength_);
 }
 
 std::complex<float> MarkDetector::blank(std::complex<float> z, bool keyDown) {
@@ -112,7 +113,7 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   advanceSums(blank(z, segmenter.keyDown()), raw);
   const double norm = static_cast<double>(sumLength_) * sumLength_;
   const double rawPower = std::norm(rawSum_) / norm;
-  levels_.push(rawPower, segmenter.keyDown());
+  levels_.push(rawPower, segmenter.keyDown(), carrier_.locked());
   learnQuiet(rawPower, frame, segmenter);
   // The carrier's phase is followed with the key state judged by power alone: a phase gone
   // astray must not make the marks that would bring it back look like noise.
