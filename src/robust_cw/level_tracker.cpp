@@ -60,10 +60,35 @@ constexpr double kSwingFollow = 0.02;
 constexpr double kLeastDutyForSwing = 0.2;
 constexpr int kUpdateEvery = 8;  // frames between updates of the levels
 
+// The noise learnt in the gaps goes stale when its level steps up: the receiver's audio comes
+// back after a quiet spell or digital silence. Every frame then stands far above that noise and
+// looks like a mark, the gaps long enough to learn from are no longer heard, and the noise
+// swings are read as characters with thousands of nats each. So the quietest frames of the
+// last moments are watched too: noise alone puts kFloorPercentile of its frames below that
+// share of its mean. The noise is learnt afresh, as at the start, once
+// - no frame known to hold noise alone has come for kStaleAfterSums matched sums (the gaps
+//   between characters give such frames, a long character takes about twenty sums),
+// - the carrier's phase does not hold, as it does from mark to mark of a keyed tone,
+// - and even those quietest frames, taken for noise, stand kStaleFactor above the gaps' noise
+//   and above kFloorOfMark of the mark level. A keyed signal's quietest frames are its gaps or
+//   the edges of its marks; its noisy marks could lift them by a few dB, not by 13 dB.
+// The quietest frames are taken over kFloorMemorySums matched sums, but over no less than
+// kLeastFloorMemorySeconds: before the speed is learnt the sum is matched to a fast dot, and a
+// slow sender's dashes would fill a memory that short.
+constexpr double kFloorMemorySums = 16;
+constexpr double kLeastFloorMemorySeconds = 0.8;
+constexpr double kFloorPercentile = 0.1;
+const double kFloorScale = -std::log(1 - kFloorPercentile);
+constexpr double kStaleFactor = 20;
+constexpr double kFloorOfMark = 0.3;
+constexpr double kStaleAfterSums = 25;
+
 }  // namespace
 
 DecayingHistogram::DecayingHistogram(double framesPerSecond, double memorySeconds)
     : bins_(kBins, 0.0), growth_(std::exp(1 / (framesPerSecond * memorySeconds))) {}
+
+void DecayingHistogram::setMemory(double frames) { growth_ = std::exp(1 / frames); }
 
 void DecayingHistogram::reset() {
   std::fill(bins_.begin(), bins_.end(), 0.0);
@@ -99,18 +124,29 @@ LevelTracker::LevelTracker(double framesPerSecond)
       fast_(framesPerSecond, 0.8),
       quick_(framesPerSecond, kQuickMemorySeconds),
       quiet_(framesPerSecond, 3.0),
+      floor_(framesPerSecond, kLeastFloorMemorySeconds),
       steadyDb_(
           static_cast<std::size_t>(std::max(1.0, std::round(framesPerSecond / kUpdateEvery)))),
       medianScale_(std::numbers::ln2),
       lowScale_(kNoiseScale),
       dutyStep_(1 / framesPerSecond),
-      quietStep_(1 / (3.0 * framesPerSecond)) {}
+      quietStep_(1 / (3.0 * framesPerSecond)),
+      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond) {
+  setSumLength(1);
+}
+
+void LevelTracker::setSumLength(int frames) {
+  staleAfter_ = static_cast<int>(kStaleAfterSums * frames);
+  floor_.setMemory(std::max(kFloorMemorySums * frames, leastFloorMemory_));
+}
 
 void LevelTracker::reset() {
   slow_.reset();
   fast_.reset();
   quick_.reset();
   quiet_.reset();
+  floor_.reset();
+  sinceQuiet_ = 0;
   std::fill(steadyDb_.begin(), steadyDb_.end(), 0.0);
   steadyDbPos_ = 0;
   swingUpdates_ = 0;
@@ -126,19 +162,42 @@ void LevelTracker::reset() {
 void LevelTracker::pushQuiet(double power) {
   quiet_.add(power);
   quietWeight_ += quietStep_ * (1 - quietWeight_);
+  sinceQuiet_ = 0;
 }
 
-void LevelTracker::push(double power, bool keyDown) {
+bool LevelTracker::noiseIsStale(double gapNoise) const {
+  if (sinceQuiet_ < staleAfter_) return false;
+  const double floor = floor_.percentile(kFloorPercentile) / kFloorScale;
+  return floor > kStaleFactor * gapNoise && floor > kFloorOfMark * (mark_ + gapNoise);
+}
+
+// Forgets the noise and warms up again; the mark level follows within a second anyway.
+void LevelTracker::relearnNoise() {
+  slow_.reset();
+  quiet_.reset();
+  quietWeight_ = 0;
+  noise_ = 0;
+  frames_ = 0;
+  sinceQuiet_ = 0;
+}
+
+void LevelTracker::push(double power, bool keyDown, bool toneHolds) {
   // Percentiles shrug off a static crash, and follow a fade within a second.
   slow_.add(power);
   fast_.add(power);
   quick_.add(power);
+  floor_.add(power);
+  sinceQuiet_ = toneHolds ? 0 : sinceQuiet_ + 1;  // a tone that holds its phase is no noise
   duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
   if (++frames_ % kUpdateEvery != 0) return;
   // Once the gaps between marks have been heard for a while, the noise is their median power;
   // before, a low percentile of all frames, which the marks among them pull up.
   noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / medianScale_
                                              : slow_.percentile(kNoisePercentile) / lowScale_;
+  if (noiseIsStale(noise_)) {
+    relearnNoise();
+    return;
+  }
   // The key-down frames are the loudest `duty` of the last second: the middle of them is the
   // typical mark, neither the ramps at its edges nor the noise peaks on top of it.
   const double duty = std::clamp(duty_, 0.15, 0.6);

@@ -2,7 +2,9 @@
 // comes from the median power of the gaps between marks over the last seconds (before enough
 // gaps were heard, from a low percentile of all frames), the mark level from the middle of the
 // key-down frames' share of the last second, or of the last fifth of a second while the signal
-// fades. Neither assumes any input level.
+// fades. Neither assumes any input level. Where the noise steps up and no gap is heard any
+// more to learn it from, the quietest frames of the last moments show it, and it is learnt
+// afresh.
 #pragma once
 
 #include <cmath>
@@ -19,6 +21,8 @@ class DecayingHistogram {
   // The power below which the fraction q of the weight lies; 0 before anything was added.
   double percentile(double q) const;
   void reset();
+  // From now on older frames weigh e times less every `frames` frames.
+  void setMemory(double frames);
 
  private:
   std::vector<double> bins_;
@@ -31,12 +35,17 @@ class LevelTracker {
  public:
   explicit LevelTracker(double framesPerSecond);
 
-  // One frame of the matched filter's output power; `keyDown` is the decision made on it.
-  void push(double power, bool keyDown);
+  // One frame of the matched filter's output power; `keyDown` is the decision made on it;
+  // `toneHolds` while the carrier's phase runs on from mark to mark, as a keyed tone's does
+  // and noise's does not.
+  void push(double power, bool keyDown, bool toneHolds);
   // The power of a frame known to hold noise alone: the matched filter reached no mark on
   // either side of it.
   void pushQuiet(double power);
   void reset();
+  // The matched sum covers this many frames: the gaps that give the noise come at least once
+  // in so many of them.
+  void setSumLength(int frames);
 
   // Noise power of one frame.
   double noise() const { return noise_; }
@@ -67,11 +76,14 @@ class LevelTracker {
 
  private:
   void followSwing(double steadyMark, double duty);
+  bool noiseIsStale(double gapNoise) const;
+  void relearnNoise();
 
   int warmUpFrames_;
   // slow_ gives the noise before the gaps have been heard, fast_ the mark over the last second,
-  // quick_ the mark over the last fifth of a second for a fading signal.
-  DecayingHistogram slow_, fast_, quick_, quiet_;
+  // quick_ the mark over the last fifth of a second for a fading signal, floor_ the quietest
+  // frames of the last moments, against which the gaps' noise must not have gone stale.
+  DecayingHistogram slow_, fast_, quick_, quiet_, floor_;
   std::vector<double> steadyDb_;  // the last second's marks from fast_, at each update
   std::size_t steadyDbPos_ = 0;
   int swingUpdates_ = 0;
@@ -86,6 +98,9 @@ class LevelTracker {
   double dutyStep_;
   double quietStep_;
   int frames_ = 0;
+  int sinceQuiet_ = 0;  // frames since the last one known to hold noise alone
+  int staleAfter_ = 0;  // frames without one after which the noise may have gone stale
+  double leastFloorMemory_;  // frames
 };
 
 }  // namespace sv::robust

@@ -90,6 +90,7 @@ void MarkDetector::setSumLength(int frames) {
   sinceExactSum_ = kExactSumEvery;  // the sums are added up afresh at the next frame
   carrier_.setSumLength(sumLength_);
   power_.setSumLength(sumLength_);
+  levels_.setSumLength(sumLength_);
 }
 
 std::complex<float> MarkDetector::blank(std::complex<float> z, bool keyDown) {
@@ -176,10 +177,12 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   const std::complex<float> clean = blank(z, segmenter.keyDown());
   advanceSums(clean, raw);
   const double power = power_.push(clean);
-  power_.levels().push(power, segmenter.keyDown());
+  // The noise that steps up is watched on the coherent levels; the power detector's are taken
+  // as holding a tone, so that they never forget their noise on their own.
+  power_.levels().push(power, segmenter.keyDown(), true);
   const double norm = static_cast<double>(sumLength_) * sumLength_;
   const double rawPower = std::norm(rawSum_) / norm;
-  levels_.push(rawPower, segmenter.keyDown());
+  levels_.push(rawPower, segmenter.keyDown(), carrier_.locked());
   learnMarkSpread(frame, segmenter);
   learnQuiet(rawPower, frame, segmenter);
   // The carrier's phase is followed with the key state judged by power alone: a phase gone

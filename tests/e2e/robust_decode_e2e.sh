@@ -5,6 +5,7 @@
 # - the options that act on it change what it prints: --space moves where words end, a
 #   frequency lock picks the weaker of two stations, --lock-speed holds the speed given;
 # - a slow sender's last word, whose gap outlasts the silence after the recording, is printed;
+# - noise that steps up prints next to nothing;
 # - the options of the window's own decoder are usage errors with --robust.
 # Usage: robust_decode_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
@@ -93,6 +94,18 @@ fi
 "$cwgen" --wpm 6 --pitch 700 --level -20 --snr 20 --out slow.wav "CQ DE K" >/dev/null
 decode slow.wav
 [[ $text == "CQ DE K" ]] || fail "6 WPM: printed '$text', expected 'CQ DE K'"
+
+# ---- Noise that steps up ----------------------------------------------------------------------
+# Quiet noise, then noise 36 dB louder, as when a receiver's audio comes back: noise alone prints
+# nothing, and the step must not turn it into garbage (it gave some 170 characters).
+"$cwgen" --wpm 22 --pitch 650 --level -30 --snr 3 --seed 5 --lead 25000 --tail 100 \
+  --out noise.wav E >/dev/null
+sox -R -n -r 48000 -c 1 -b 16 quiet.wav synth 4 whitenoise vol 0.003
+sox quiet.wav noise.wav step.wav
+for clip in noise step; do
+  decode $clip.wav
+  [[ ${#text} -le 25 ]] || fail "$clip.wav: printed ${#text} characters of garbage: '$text'"
+done
 
 # ---- Options of the window's own decoder ------------------------------------------------------
 for other in --alt "--dict d.txt" "--threshold 700" --agc --separate --no-gather "--gain auto"; do

@@ -46,7 +46,7 @@ Tracking Track(double fadeDb) {
       for (int i = 0; i < units * kUnitFrames; ++i, ++frame) {
         const double a = down ? std::sqrt(markPower(frame)) : 0;
         const double power = std::norm(std::complex<double>(a + noise(), noise()));
-        levels.push(power, down);
+        levels.push(power, down, false);
         if (!down) levels.pushQuiet(power);
         if (frame > 5 * kFramesPerSecond && markPower(frame) > 4 && levels.mark() > 0) {
           errorSum += std::abs(10 * std::log10(levels.mark() / markPower(frame)));
@@ -85,7 +85,7 @@ TEST(LevelTracker, TakesTheNoiseOfAPowerAveragedOverPiecesFromItsOwnMedian) {
         power += (re * re + im * im) / 2 / dof;
       }
       levels.pushQuiet(power);
-      levels.push(power, false);
+      levels.push(power, false, false);
     }
     EXPECT_NEAR(levels.noise(), 1.0, 0.06) << dof << " pieces";
   }

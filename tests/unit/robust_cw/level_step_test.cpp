@@ -1,0 +1,86 @@
+// Steps in the input's level: the receiver's audio comes back after a quiet spell or digital
+// silence, or its volume is turned up. Noise that steps up must not be read as marks, and a
+// signal whose level steps must be copied on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clip_rig.h"
+
+namespace sv::robust {
+namespace {
+
+using test::Clip;
+using test::Decode;
+using test::DecodeText;
+using test::Recorder;
+
+constexpr int kRate = 48000;
+
+cwgen::Options Tone(double snrDb) {
+  cwgen::Options o;
+  o.wpm = 22;
+  o.pitchHz = 650;
+  o.sampleRate = kRate;
+  o.levelDbfs = -30;
+  o.snrDb = snrDb;
+  o.seed = 5;
+  return o;
+}
+
+// 25 s of white noise, at the end a weak E too short to be copied alone.
+std::vector<float> NoiseAlone() {
+  cwgen::Options o = Tone(3);
+  o.leadInMs = 25000;
+  o.tailMs = 100;
+  return Clip("E", o);
+}
+
+// `seconds` of white noise spread evenly up to `peak` either side of zero (0: digital
+// silence), then `after`.
+std::vector<float> After(double seconds, double peak, const std::vector<float>& after) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> uniform(-peak, peak);
+  std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
+  for (float& x : out) x = static_cast<float>(uniform(random));
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+TEST(LevelStep, NoiseThatStepsUpStaysNoise) {
+  const std::vector<float> noise = NoiseAlone();
+  const struct {
+    const char* what;
+    std::vector<float> samples;
+  } cases[] = {
+      {"noise alone", noise},
+      {"quiet noise, then noise 36 dB louder", After(4, 0.003, noise)},
+      {"digital silence, then noise", After(2, 0, noise)},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    Decode(*test::Make(kRate, recorder), c.samples, kRate);
+    // While the noise learnt before the step stood, the step gave some 170 characters of
+    // garbage; now the few of the second or so before the noise is learnt afresh.
+    EXPECT_LE(recorder.characters.size(), 25u) << c.what << ": " << recorder.text;
+  }
+}
+
+TEST(LevelStep, CopiesOnWhenTheVolumeIsTurnedUp) {
+  const std::string text = "CQ CQ DE DL1ABC DL1ABC K THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+  for (const double snrDb : {10.0, 3.0}) {
+    std::vector<float> samples = Clip(text, Tone(snrDb));
+    // Signal and noise 10 dB louder from the middle of a word on.
+    const double gain = std::sqrt(10.0);
+    for (std::size_t i = samples.size() / 2; i < samples.size(); ++i) {
+      samples[i] = static_cast<float>(samples[i] * gain);
+    }
+    EXPECT_EQ(DecodeText(samples, kRate), text + " ") << snrDb << " dB";
+  }
+}
+
+}  // namespace
+}  // namespace sv::robust
