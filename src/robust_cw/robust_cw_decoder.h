@@ -120,7 +120,6 @@ class RobustCwDecoder {
   void pass(const DecodedSymbol& symbol);
   void write(std::span<const DecodedSymbol> symbols);
   void release(OutputGate::Reason reason);
-  void endProbation();
   void stopHolding();
   // The frame from which a reading again starts so as not to write the written text twice;
   // the lowest frame before any.
