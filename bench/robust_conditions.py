@@ -49,7 +49,6 @@ CONDITIONS = [
     Condition("+3 dB", 3.0, plain, 3.0, bound=()),
     Condition("0 dB", 0.0, plain, 1.5, bound=()),
     Condition("-3 dB", -3.0, plain, 12.0, bound=()),
-    Condition("-6 dB", -6.0, plain, 45.0, bound=()),
     Condition("fading", 10.0, lambda n, wpm: ["--fade", "20", "--fade-rate", "0.2"], 20.0,
               bound=(20.0, 0.2)),
     Condition("qrm 150", 10.0, lambda n, wpm: ["--qrm-offset", "150" if n % 2 else "-150",
@@ -59,14 +58,16 @@ CONDITIONS = [
                                                "--carrier-level", "0"], 1.0),
     Condition("jitter", 10.0, lambda n, wpm: ["--jitter", "0.15"], 2.0),
     Condition("farnsw.", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.6:g}"], 1.0),
-    # Characters at their speed, words at under half of it: each gap between words counts.
-    Condition("farns 0.45", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.45:g}"],
-              spaced_goal=1.0),
     Condition("crashes", 10.0, lambda n, wpm: ["--crashes", "3", "--crash-level", "30"]),
     Condition("drift", 10.0, lambda n, wpm: ["--drift", "30"]),
     # Fades of 16 dB whose troughs reach 0 dB: a signal that stays copyable all through.
     Condition("fade to 0", 16.0, lambda n, wpm: ["--fade", "16", "--fade-rate", "0.2"], 1.0,
               bound=(16.0, 0.2)),
+    # The conditions added since, after the older ones, which keep their clips.
+    Condition("-6 dB", -6.0, plain, 45.0, bound=()),
+    # Characters at their speed, words at under half of it: each gap between words counts.
+    Condition("farns 0.45", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.45:g}"],
+              spaced_goal=1.0),
     Condition("good +10", 10.0, watterson("good"), 3.0, bound=("rayleigh", SPREADS["good"])),
     Condition("moder. +10", 10.0, watterson("moderate"), 4.0,
               bound=("rayleigh", SPREADS["moderate"])),

@@ -266,6 +266,15 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
   }
 }
 
+TEST(RobustCwDecoder, WritesFarnsworthTextInWords) {
+  // Characters at 25 WPM, words at 11: the gaps between characters are over twelve dots long,
+  // which a fixed idea of three dots would take for word gaps, each letter then on its own.
+  cwgen::Options options = Noisy(10, 25, 650, 16000, 3);
+  options.farnsworthWpm = 11;
+  const std::string text = kText + " " + kText;
+  EXPECT_EQ(DecodeText(Clip(text, options), options.sampleRate), text + " ");
+}
+
 TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   // A transmitter's oscillator runs on between the marks, so the phase of the last marks
   // tells that of the next, and only the noise in that phase is left to judge it against.
