@@ -68,6 +68,12 @@ class Reading {
 
   const LevelTracker& levels() const { return detector_.levels(); }
   bool keyDown() const { return segmenter_.keyDown(); }
+  // The key run in progress: how long the key has been up (or down) so far.
+  KeyRun openRun() const { return segmenter_.current(); }
+  // The key-up run in progress has been read as the end of a word.
+  bool wordEnded() const { return wordEnded_; }
+  // A word gap as the reading takes it (the user's word-gap setting included).
+  double wordGapFrames() const { return scaledLengths().wordGap; }
   // Frames by which the matched filter's output lags its input's centre.
   double sumDelay() const { return (detector_.sumLength() - 1) / 2.0; }
   // The carrier's loop holds the phase well enough for the tuning to follow it.

@@ -37,6 +37,17 @@ constexpr double kRereadBelowSnr = 40;
 constexpr std::size_t kRetunes = 128;
 constexpr int kTrackEvery = 100;
 
+// A silence at the tuned pitch longer than this many of the station's word gaps, and at least
+// kLeastPauseSeconds, is a pause between overs, after which another station may answer. Keying at
+// the old pitch after it waits kTurnWaitSeconds for a new tone to show in the finder, and a tone
+// seen keying beside the station in the last kNeighbourSeconds before the pause is a neighbour.
+constexpr double kPauseWordGaps = 1.5;
+constexpr double kLeastPauseSeconds = 0.5;
+constexpr double kTurnWaitSeconds = 1.5;
+constexpr double kNeighbourSeconds = 3.0;
+// A tone this many of the finder's bins from the tuned one is another.
+constexpr double kAwayBins = 2;
+
 int WorkingFactor(int sampleRate) {
   return std::max(1, static_cast<int>(sampleRate / kWorkingRate));
 }
@@ -64,6 +75,12 @@ Acquisition::Settings AcquisitionSettings(const ToneSearch& search, double worki
           .takeOverSpectra = static_cast<int>(kTakeOverSeconds / search.secondsPerSpectrum())};
 }
 
+TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate) {
+  return {.binHz = search.binHz(),
+          .waitFrames = std::llround(kTurnWaitSeconds * frameRate),
+          .memoryFrames = std::llround(kNeighbourSeconds * frameRate)};
+}
+
 }  // namespace
 
 RobustCwDecoderOrError MakeRobustCwDecoder(int sampleRate, RobustCwListener& listener,
@@ -85,6 +102,7 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
       channel_(workingRate_),
       time_(WorkingFactor(sampleRate), channel_.factor(), front_ ? front_->delay() : 0),
       acquisition_(AcquisitionSettings(search_, workingRate_)),
+      turns_(TurnSettings(search_, channel_.frameRate())),
       reading_(channel_.frameRate(), trie_),
       frames_(static_cast<std::size_t>(kFrameSeconds * channel_.frameRate()), kRetunes),
       gate_(kHeldSymbols),
@@ -100,6 +118,7 @@ void RobustCwDecoder::reset() {
   channel_.reset();
   time_.setChannelDelay(channel_.delay());
   acquisition_.reset();
+  turns_.reset();
   reading_.restart({.timing = reading_.timing().held()});
   frames_.reset();
   gate_.reset();
@@ -263,6 +282,50 @@ void RobustCwDecoder::onSpectrum() {
       .tunedScore = tunedHz_ > 0 ? search_.scoreAt(tunedHz_) : 0,
       .outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin};
   carryOut(acquisition_.observe(seen));
+  watchForTurn();
+}
+
+void RobustCwDecoder::watchForTurn() {
+  const double bin = search_.binHz();
+  const ToneCandidate below = search_.best(searchLow(), tunedHz_ - kAwayBins * bin);
+  const ToneCandidate above = search_.best(tunedHz_ + kAwayBins * bin, searchHigh());
+  const ToneCandidate& away = below.score > above.score ? below : above;
+  const KeyRun open = reading_.openRun();
+  const bool speedKnown = reading_.timing().ready();
+  const double pause = speedKnown ? kPauseWordGaps * reading_.wordGapFrames() : 0;
+  carryOut(turns_.observe(
+      {.frame = frames_.end() - 1,
+       .listening = tunedHz_ > 0 && speedKnown &&
+                    acquisition_.state() == Acquisition::State::Locked,
+       // A pause begins once the last word has ended: its text is out by then.
+       .keyDown = open.mark || !reading_.wordEnded(),
+       .silentSince = open.start,
+       .pauseFrames = std::max(pause, kLeastPauseSeconds * channel_.frameRate()),
+       .tunedHz = tunedHz_,
+       .tunedScore = search_.scoreAt(tunedHz_),
+       .awayHz = away.hz,
+       .awayScore = away.score}));
+}
+
+void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
+  switch (command.action) {
+    case TurnWatch::Action::None:
+      return;
+    case TurnWatch::Action::Hold:
+      // What the station sent before its pause goes out as it was read.
+      release(OutputGate::Reason::Reread);
+      gate_.hold(OutputGate::Reason::Turn);
+      return;
+    case TurnWatch::Action::Release:
+      release(OutputGate::Reason::Turn);
+      return;
+    case TurnWatch::Action::Turn:
+      // The answering station is read afresh from the pause on, at its pitch and its own speed;
+      // what the old tuning made of it is dropped.
+      gate_.cancel(OutputGate::Reason::Turn);
+      lock(command.hz, time_.workingOfFrame(command.fromFrame), true);
+      return;
+  }
 }
 
 void RobustCwDecoder::carryOut(const Acquisition::Command& command) {

@@ -20,6 +20,7 @@
 #include "robust_cw/ring.h"
 #include "robust_cw/time_base.h"
 #include "robust_cw/tone_search.h"
+#include "robust_cw/turn_watch.h"
 
 namespace sv::robust {
 
@@ -110,6 +111,8 @@ class RobustCwDecoder {
   void onFrame(std::complex<float> z, Delivery delivery);
   void lock(double hz, std::int64_t fromWorking, bool forgetTiming);
   void carryOut(const Acquisition::Command& command);
+  void watchForTurn();
+  void carryOut(const TurnWatch::Command& command);
   // Runs the live reading over the frame history.
   void readHistory(Delivery delivery);
   void readWithLearntSpeed();
@@ -135,6 +138,7 @@ class RobustCwDecoder {
   FirChannel channel_;
   TimeBase time_;
   Acquisition acquisition_;
+  TurnWatch turns_;
   MorseTrie trie_;
   Reading reading_;
   FrameHistory frames_;
