@@ -295,8 +295,11 @@ void RobustCwDecoder::watchForTurn() {
   const double pause = speedKnown ? kPauseWordGaps * reading_.wordGapFrames() : 0;
   carryOut(turns_.observe(
       {.frame = frames_.end() - 1,
+       // A weak signal's first text, held to be read again with its phase, is the first
+       // station's: no turn is told until it is out.
        .listening = tunedHz_ > 0 && speedKnown &&
-                    acquisition_.state() == Acquisition::State::Locked,
+                    acquisition_.state() == Acquisition::State::Locked &&
+                    !gate_.holding(OutputGate::Reason::Reread),
        // A pause begins once the last word has ended: its text is out by then.
        .keyDown = open.mark || !reading_.wordEnded(),
        .silentSince = open.start,
@@ -312,8 +315,6 @@ void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
     case TurnWatch::Action::None:
       return;
     case TurnWatch::Action::Hold:
-      // What the station sent before its pause goes out as it was read.
-      release(OutputGate::Reason::Reread);
       gate_.hold(OutputGate::Reason::Turn);
       return;
     case TurnWatch::Action::Release:

@@ -17,6 +17,9 @@ namespace {
 constexpr double kFasterMargin = 1.2;
 constexpr int kConfirmPasses = 3;
 constexpr double kAgreeingDots = 0.15;
+// A mark this far above the noise in the matched bandwidth (16 dB) is plain: no blip of noise
+// looks like it.
+constexpr double kPlainSnr = 40;
 
 }  // namespace
 
@@ -105,6 +108,12 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
       dot = learnt;
     }
     if (!seeded) continue;
+    // The first estimate's own reading judged the first marks by levels that had not yet seen
+    // the signal and may have missed its first dot. A strong signal's start is plain to this
+    // reading at the same speed, whose levels know it; a weak one's first blips may be noise.
+    if (factor == 1.0 && reading_.levels().snr() >= kPlainSnr) {
+      start = std::min(start, reading_.signalStart());
+    }
     // A faster reading of the same frames fits short blips of noise as well: it has to fit
     // better to win.
     if (reading_.seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
