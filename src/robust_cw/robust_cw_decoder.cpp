@@ -104,6 +104,7 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
       acquisition_(AcquisitionSettings(search_, workingRate_)),
       turns_(TurnSettings(search_, channel_.frameRate())),
       reading_(channel_.frameRate(), trie_),
+      trial_(channel_.frameRate(), trie_),
       frames_(static_cast<std::size_t>(kFrameSeconds * channel_.frameRate()), kRetunes),
       gate_(kHeldSymbols),
       working_(static_cast<std::size_t>(kWorkingSeconds * workingRate_)) {
@@ -319,6 +320,9 @@ void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
       return;
     case TurnWatch::Action::Release:
       release(OutputGate::Reason::Turn);
+      return;
+    case TurnWatch::Action::Resume:
+      if (!turnToNewSpeed(command.fromFrame)) release(OutputGate::Reason::Turn);
       return;
     case TurnWatch::Action::Turn:
       // The answering station is read afresh from the pause on, at its pitch and its own speed;

@@ -113,6 +113,9 @@ class RobustCwDecoder {
   void carryOut(const Acquisition::Command& command);
   void watchForTurn();
   void carryOut(const TurnWatch::Command& command);
+  // After a pause the same pitch keys again: whether a fresh reading learns a speed that fits
+  // the keying since the pause much better, and if so, reading it again with that speed.
+  bool turnToNewSpeed(std::int64_t pauseStart);
   // Runs the live reading over the frame history.
   void readHistory(Delivery delivery);
   void readWithLearntSpeed();
@@ -141,6 +144,7 @@ class RobustCwDecoder {
   TurnWatch turns_;
   MorseTrie trie_;
   Reading reading_;
+  Reading trial_;  // a second speed hypothesis after a pause
   FrameHistory frames_;
   OutputGate gate_;
   Ring<float> working_;            // the last seconds at the working rate, for a late lock

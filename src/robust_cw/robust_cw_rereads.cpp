@@ -20,6 +20,12 @@ constexpr double kAgreeingDots = 0.15;
 // A mark this far above the noise in the matched bandwidth (16 dB) is plain: no blip of noise
 // looks like it.
 constexpr double kPlainSnr = 40;
+// After a pause, a speed learnt afresh from the keying since takes over only if the durations fit
+// it this many times better than the speed so far, and it is at least kNewSpeedShare away: a
+// station that pauses and goes on at its speed fits its own clusters about as well.
+constexpr double kNewSpeedFit = 0.5;
+constexpr double kNewSpeedShare = 0.2;
+constexpr double kFastestNewSpeed = 55;
 
 }  // namespace
 
@@ -78,6 +84,43 @@ void RobustCwDecoder::readAgainCoherently() {
   gate_.dropHeld();
   readHistory(Delivery::Quiet);
   write(gate_.release(OutputGate::Reason::Reread));
+}
+
+bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
+  if (reading_.timing().held()) return false;
+  const TimingModel& now = reading_.timing();
+  // The trial reads all the frames kept, so that its levels know the signal, but seeds its
+  // timing only from the runs since the pause. Its filter is matched first to the speed a first
+  // reading guesses, then to what it learns, until the two agree, as for the first speed.
+  double dot = 0;
+  for (int pass = 0; pass < kConfirmPasses; ++pass) {
+    trial_.restart({});
+    if (pass > 0) trial_.relearn(dot);
+    trial_.seedFrom(pauseStart);
+    for (std::int64_t f = frames_.oldest(); f < frames_.end(); ++f) {
+      trial_.push(frames_.at(f), f);
+      trial_.dropSymbols();
+    }
+    if (!trial_.takeSeeded() && !trial_.seedNow()) return false;
+    const double learnt = trial_.timing().unit();
+    if (pass > 0 && std::abs(learnt - dot) < kAgreeingDots * dot) break;
+    dot = learnt;
+  }
+  const TimingModel& fresh = trial_.timing();
+  const bool fitsBetter = trial_.seedMisfit() < kNewSpeedFit * trial_.seedMisfitOf(now);
+  // Keying faster than the decoder is made for is clamped, and fits no clusters it learns.
+  const bool newSpeed = std::abs(fresh.unit() - now.unit()) > kNewSpeedShare * now.unit() &&
+                        fresh.wpm() <= kFastestNewSpeed;
+  if (!fitsBetter || !newSpeed) return false;
+  // The new speed stands: what the old one made of the keying since the pause is dropped and
+  // read again with it.
+  gate_.cancel(OutputGate::Reason::Turn);
+  gate_.dropHeld();
+  reading_.setTiming(fresh);
+  reading_.restart({.timing = true, .levels = true});
+  reading_.readFrom(std::max(pauseStart, lastWrittenFrame()));
+  readHistory(Delivery::Quiet);
+  return true;
 }
 
 std::int64_t RobustCwDecoder::confirmSpeed() {

@@ -74,7 +74,7 @@ TurnWatch::Command TurnWatch::watchPause(const Observation& o) {
   }
   if (state_ == State::Resumed && o.frame - resumedAt_ >= settings_.waitFrames) {
     state_ = State::Listening;
-    return {Action::Release};
+    return {Action::Resume, 0, pauseStart_};
   }
   return {};
 }

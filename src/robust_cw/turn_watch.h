@@ -36,11 +36,13 @@ class TurnWatch {
     double awayScore = 0;  // its keying strength (see the tone finder)
   };
 
-  enum class Action { None, Hold, Release, Turn };
+  // Release: the pause is over, or no longer watched. Resume: the tuned pitch keys again after
+  // the pause and no new tone showed; the speed may still be new.
+  enum class Action { None, Hold, Release, Resume, Turn };
   struct Command {
     Action action = Action::None;
     double hz = 0;               // for Turn: the new tone
-    std::int64_t fromFrame = 0;  // for Turn: where the pause began, to read again from
+    std::int64_t fromFrame = 0;  // for Turn and Resume: where the pause began
     bool operator==(const Command&) const = default;
   };
 
