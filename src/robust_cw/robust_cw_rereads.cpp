@@ -26,6 +26,8 @@ constexpr double kPlainSnr = 40;
 constexpr double kNewSpeedFit = 0.5;
 constexpr double kNewSpeedShare = 0.2;
 constexpr double kFastestNewSpeed = 55;
+// A steady signal's mark level moves about 1 dB in a second, a fading one's more than this.
+constexpr double kSteadySwingDb = 2.5;
 
 }  // namespace
 
@@ -87,7 +89,12 @@ void RobustCwDecoder::readAgainCoherently() {
 }
 
 bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
-  if (reading_.timing().held()) return false;
+  // A fading signal pauses in its troughs, and the few runs between them fit clusters of their
+  // own: only a plain, steady signal's pause is taken for a turn to a new speed.
+  const LevelTracker& levels = reading_.levels();
+  if (reading_.timing().held() || levels.swingDb() >= kSteadySwingDb || levels.snr() < kPlainSnr) {
+    return false;
+  }
   const TimingModel& now = reading_.timing();
   // The trial reads all the frames kept, so that its levels know the signal, but seeds its
   // timing only from the runs since the pause. Its filter is matched first to the speed a first
@@ -101,7 +108,9 @@ bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
       trial_.push(frames_.at(f), f);
       trial_.dropSymbols();
     }
-    if (!trial_.takeSeeded() && !trial_.seedNow()) return false;
+    // The dozen marks of a first seed, not the few after a pause: a handful of runs between the
+    // troughs of a fade fit clusters of their own.
+    if (!trial_.takeSeeded()) return false;
     const double learnt = trial_.timing().unit();
     if (pass > 0 && std::abs(learnt - dot) < kAgreeingDots * dot) break;
     dot = learnt;
