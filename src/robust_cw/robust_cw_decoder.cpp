@@ -83,12 +83,14 @@ TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate) {
 
 }  // namespace
 
-RobustCwDecoderOrError MakeRobustCwDecoder(int sampleRate, RobustCwListener& listener,
-                                           RobustCwOptions options) {
+Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
+                                                            RobustCwListener& listener,
+                                                            RobustCwOptions options) {
+  using Made = Built<std::unique_ptr<RobustCwDecoder>>;
   if (sampleRate < kLowestRate || sampleRate > kHighestRate) {
-    return {nullptr, "sample rate must be between 4000 and 384000 Hz"};
+    return Made::failure("sample rate must be between 4000 and 384000 Hz");
   }
-  return {std::unique_ptr<RobustCwDecoder>(new RobustCwDecoder(sampleRate, listener, options)), ""};
+  return std::unique_ptr<RobustCwDecoder>(new RobustCwDecoder(sampleRate, listener, options));
 }
 
 RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "robust_cw/acquisition.h"
+#include "robust_cw/built.h"
 #include "robust_cw/fir_filters.h"
 #include "robust_cw/frame_history.h"
 #include "robust_cw/morse_trie.h"
@@ -48,15 +49,11 @@ class RobustCwListener {
 
 class RobustCwDecoder;
 
-// A decoder, or why there is none ("sample rate must be ...").
-struct RobustCwDecoderOrError {
-  std::unique_ptr<RobustCwDecoder> decoder;
-  std::string error;
-};
-
-// Builds a decoder for audio at `sampleRate` that tells `listener` what it hears.
-RobustCwDecoderOrError MakeRobustCwDecoder(int sampleRate, RobustCwListener& listener,
-                                           RobustCwOptions options = {});
+// Builds a decoder for audio at `sampleRate` that tells `listener` what it hears, or says why it
+// cannot ("sample rate must be ...").
+Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
+                                                            RobustCwListener& listener,
+                                                            RobustCwOptions options = {});
 
 // The decoder's facade: it composes the pieces (front end, tone finder, acquisition, channel,
 // frame history, reading, output gate, time base) and carries out what they decide.
@@ -96,7 +93,8 @@ class RobustCwDecoder {
   double tunedHz() const { return tunedHz_; }
 
  private:
-  friend RobustCwDecoderOrError MakeRobustCwDecoder(int, RobustCwListener&, RobustCwOptions);
+  friend Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int, RobustCwListener&,
+                                                                     RobustCwOptions);
   // `sampleRate` is one the decoder can use.
   RobustCwDecoder(int sampleRate, RobustCwListener& listener, RobustCwOptions options);
 

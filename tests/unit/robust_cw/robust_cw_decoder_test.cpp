@@ -430,9 +430,10 @@ TEST(RobustCwDecoder, RefusesASampleRateItCannotUse) {
   } cases[] = {{1000, false}, {3999, false}, {4000, true}, {384000, true}, {384001, false}};
   for (const auto& c : cases) {
     Recorder recorder;
-    const auto [decoder, error] = MakeRobustCwDecoder(c.rate, recorder);
-    EXPECT_EQ(decoder != nullptr, c.usable) << c.rate;
-    EXPECT_EQ(error, c.usable ? "" : "sample rate must be between 4000 and 384000 Hz") << c.rate;
+    const auto made = MakeRobustCwDecoder(c.rate, recorder);
+    EXPECT_EQ(made.ok(), c.usable) << c.rate;
+    EXPECT_EQ(made.error(), c.usable ? "" : "sample rate must be between 4000 and 384000 Hz")
+        << c.rate;
   }
 }
 
