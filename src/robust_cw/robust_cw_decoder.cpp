@@ -47,6 +47,10 @@ constexpr double kTurnWaitSeconds = 1.5;
 constexpr double kNeighbourSeconds = 3.0;
 // A tone this many of the finder's bins from the tuned one is another.
 constexpr double kAwayBins = 2;
+// A new speed after a pause is tried again every kSpeedRetrySeconds while its marks come in, at
+// most kSpeedWaitSeconds after the pause began.
+constexpr double kSpeedRetrySeconds = 0.5;
+constexpr double kSpeedWaitSeconds = 5;
 
 int WorkingFactor(int sampleRate) {
   return std::max(1, static_cast<int>(sampleRate / kWorkingRate));
@@ -130,6 +134,7 @@ void RobustCwDecoder::reset() {
   samples_ = 0;
   tunedHz_ = 0;
   textStart_ = 0;
+  speedTrialFrom_ = -1;
   lastWrittenSample_ = 0;
   reportedPitch_ = 0;
   reportedSpeed_ = 0;
@@ -289,6 +294,7 @@ void RobustCwDecoder::onSpectrum() {
 }
 
 void RobustCwDecoder::watchForTurn() {
+  if (awaitNewSpeed()) return;
   const double bin = search_.binHz();
   const ToneCandidate below = search_.best(searchLow(), tunedHz_ - kAwayBins * bin);
   const ToneCandidate above = search_.best(tunedHz_ + kAwayBins * bin, searchHigh());
@@ -313,6 +319,21 @@ void RobustCwDecoder::watchForTurn() {
        .awayScore = away.score}));
 }
 
+bool RobustCwDecoder::awaitNewSpeed() {
+  if (speedTrialFrom_ < 0) return false;
+  const std::int64_t frame = frames_.end() - 1;
+  if (frame < nextSpeedTrial_) return true;
+  const SpeedTrial trial = turnToNewSpeed(speedTrialFrom_);
+  if (trial == SpeedTrial::TooFew &&
+      frame - speedTrialFrom_ < kSpeedWaitSeconds * channel_.frameRate()) {
+    nextSpeedTrial_ = frame + std::llround(kSpeedRetrySeconds * channel_.frameRate());
+    return true;
+  }
+  speedTrialFrom_ = -1;
+  if (trial != SpeedTrial::Turned) release(OutputGate::Reason::Turn);
+  return false;
+}
+
 void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
   switch (command.action) {
     case TurnWatch::Action::None:
@@ -324,7 +345,9 @@ void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
       release(OutputGate::Reason::Turn);
       return;
     case TurnWatch::Action::Resume:
-      if (!turnToNewSpeed(command.fromFrame)) release(OutputGate::Reason::Turn);
+      speedTrialFrom_ = command.fromFrame;
+      nextSpeedTrial_ = 0;
+      awaitNewSpeed();
       return;
     case TurnWatch::Action::Turn:
       // The answering station is read afresh from the pause on, at its pitch and its own speed;

@@ -112,8 +112,12 @@ class RobustCwDecoder {
   void watchForTurn();
   void carryOut(const TurnWatch::Command& command);
   // After a pause the same pitch keys again: whether a fresh reading learns a speed that fits
-  // the keying since the pause much better, and if so, reading it again with that speed.
-  bool turnToNewSpeed(std::int64_t pauseStart);
+  // the keying since the pause much better, and if so, reading it again with that speed; or
+  // whether there are too few marks since the pause to tell yet.
+  enum class SpeedTrial { Turned, Kept, TooFew };
+  SpeedTrial turnToNewSpeed(std::int64_t pauseStart);
+  // Tries the new speed again while a slow answer's marks come in; true while it waits.
+  bool awaitNewSpeed();
   // Runs the live reading over the frame history.
   void readHistory(Delivery delivery);
   void readWithLearntSpeed();
@@ -150,6 +154,8 @@ class RobustCwDecoder {
 
   std::int64_t samples_ = 0;
   double tunedHz_ = 0;
+  std::int64_t speedTrialFrom_ = -1;  // the pause whose new speed waits for marks, or -1
+  std::int64_t nextSpeedTrial_ = 0;
   std::int64_t textStart_ = 0;  // the frame from which the reading with the learnt speed writes
   double limitCentre_ = 0, limitHalfWidth_ = 0;
   std::int64_t lastWrittenSample_ = 0;

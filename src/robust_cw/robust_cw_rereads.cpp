@@ -36,6 +36,7 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
   // would not teach them afresh before its first marks.
   const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
   tunedHz_ = hz;
+  speedTrialFrom_ = -1;
   channel_.lock(hz);
   reading_.restart({.timing = !forgetTiming || reading_.timing().held(), .levels = sameTone});
   gate_.cancel(OutputGate::Reason::Reread);
@@ -88,12 +89,12 @@ void RobustCwDecoder::readAgainCoherently() {
   write(gate_.release(OutputGate::Reason::Reread));
 }
 
-bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
+RobustCwDecoder::SpeedTrial RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
   // A fading signal pauses in its troughs, and the few runs between them fit clusters of their
   // own: only a plain, steady signal's pause is taken for a turn to a new speed.
   const LevelTracker& levels = reading_.levels();
   if (reading_.timing().held() || levels.swingDb() >= kSteadySwingDb || levels.snr() < kPlainSnr) {
-    return false;
+    return SpeedTrial::Kept;
   }
   const TimingModel& now = reading_.timing();
   // The trial reads all the frames kept, so that its levels know the signal, but seeds its
@@ -110,7 +111,7 @@ bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
     }
     // The dozen marks of a first seed, not the few after a pause: a handful of runs between the
     // troughs of a fade fit clusters of their own.
-    if (!trial_.takeSeeded()) return false;
+    if (!trial_.takeSeeded()) return SpeedTrial::TooFew;
     const double learnt = trial_.timing().unit();
     if (pass > 0 && std::abs(learnt - dot) < kAgreeingDots * dot) break;
     dot = learnt;
@@ -120,7 +121,7 @@ bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
   // Keying faster than the decoder is made for is clamped, and fits no clusters it learns.
   const bool newSpeed = std::abs(fresh.unit() - now.unit()) > kNewSpeedShare * now.unit() &&
                         fresh.wpm() <= kFastestNewSpeed;
-  if (!fitsBetter || !newSpeed) return false;
+  if (!fitsBetter || !newSpeed) return SpeedTrial::Kept;
   // The new speed stands: what the old one made of the keying since the pause is dropped and
   // read again with it.
   gate_.cancel(OutputGate::Reason::Turn);
@@ -129,7 +130,7 @@ bool RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
   reading_.restart({.timing = true, .levels = true});
   reading_.readFrom(std::max(pauseStart, lastWrittenFrame()));
   readHistory(Delivery::Quiet);
-  return true;
+  return SpeedTrial::Turned;
 }
 
 std::int64_t RobustCwDecoder::confirmSpeed() {

@@ -61,12 +61,11 @@ TEST(StationTurn, TheAnswerAtANewPitchIsReadFromItsFirstCharacter) {
 
 TEST(StationTurn, TheAnswerAtTheSamePitchAndANewSpeedIsReadAtItsOwnSpeed) {
   // Before, the speed learnt from the caller read the answer: "0MNOPOYT" for an answer at
-  // twice the speed. (An answer at half the speed gives its dozen marks for a new seed only
-  // after the wait for a new tone has passed, and is still read at the caller's speed first.)
+  // twice the speed, "TTT TT TTTTT TTTT TNP DE ..." at half of it.
   const struct {
     double wpm;
     double answerWpm;
-  } cases[] = {{20, 40}, {15, 30}, {25, 50}};
+  } cases[] = {{20, 40}, {15, 30}, {25, 50}, {40, 20}, {30, 15}, {24, 12}};
   for (const auto& c : cases) {
     for (const std::uint32_t seed : {13u, 26u}) {
       SCOPED_TRACE(std::to_string(c.wpm) + " -> " + std::to_string(c.answerWpm) + " WPM, seed " +
