@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "robust_cw/frequency_tracker.h"
+#include "robust_cw/keying_offset.h"
 
 namespace sv::robust {
 namespace {
@@ -51,6 +52,9 @@ constexpr double kAwayBins = 2;
 // most kSpeedWaitSeconds after the pause began.
 constexpr double kSpeedRetrySeconds = 0.5;
 constexpr double kSpeedWaitSeconds = 5;
+// Keying heard through the channel after a pause tells its offset once this much of it stands
+// above the noise.
+constexpr double kNearKeyingSeconds = 0.15;
 
 int WorkingFactor(int sampleRate) {
   return std::max(1, static_cast<int>(sampleRate / kWorkingRate));
@@ -299,6 +303,15 @@ void RobustCwDecoder::watchForTurn() {
   const ToneCandidate below = search_.best(searchLow(), tunedHz_ - kAwayBins * bin);
   const ToneCandidate above = search_.best(tunedHz_ + kAwayBins * bin, searchHigh());
   const ToneCandidate& away = below.score > above.score ? below : above;
+  std::optional<double> near;
+  if (turns_.paused()) {
+    const std::int64_t start = turns_.pauseStart(), told = turns_.pauseTold();
+    near = KeyingOffset(frames_, {.quietFrom = start + (told - start) / 4,
+                                  .keyedFrom = told,
+                                  .framesPerSecond = channel_.frameRate(),
+                                  .leastFrames = static_cast<int>(kNearKeyingSeconds *
+                                                                  channel_.frameRate())});
+  }
   const KeyRun open = reading_.openRun();
   const bool speedKnown = reading_.timing().ready();
   const double pause = speedKnown ? kPauseWordGaps * reading_.wordGapFrames() : 0;
@@ -316,7 +329,9 @@ void RobustCwDecoder::watchForTurn() {
        .tunedHz = tunedHz_,
        .tunedScore = search_.scoreAt(tunedHz_),
        .awayHz = away.hz,
-       .awayScore = away.score}));
+       .awayScore = away.score,
+       .nearKeyed = near.has_value(),
+       .nearOffsetHz = near.value_or(0)}));
 }
 
 bool RobustCwDecoder::awaitNewSpeed() {

@@ -15,6 +15,7 @@ constexpr double kSamePitchBins = 1.5;
 void TurnWatch::reset() {
   state_ = State::Listening;
   pauseStart_ = 0;
+  pauseTold_ = 0;
   resumedAt_ = 0;
   pendingHz_ = 0;
   pendingCount_ = 0;
@@ -41,6 +42,7 @@ TurnWatch::Command TurnWatch::listen(const Observation& o) {
   if (o.keyDown || static_cast<double>(o.frame - o.silentSince) < o.pauseFrames) return {};
   state_ = State::Paused;
   pauseStart_ = o.silentSince;
+  pauseTold_ = o.frame;
   pendingCount_ = 0;
   return {Action::Hold};
 }
@@ -65,6 +67,12 @@ TurnWatch::Command TurnWatch::watchPause(const Observation& o) {
     }
   } else {
     pendingCount_ = 0;
+  }
+  // Keying close by, heard through the old tuning but off it: an answer near the old pitch.
+  if (o.nearKeyed && std::abs(o.nearOffsetHz) > settings_.nearTurnHz) {
+    state_ = State::Listening;
+    neighbourSeen_ = false;
+    return {Action::Turn, o.tunedHz + o.nearOffsetHz, pauseStart_};
   }
   // Keying again at the old pitch: the same station, unless a new tone shows meanwhile (an
   // answer close by is heard through the old tuning too).

@@ -20,6 +20,7 @@ class TurnWatch {
     int confirmSpectra = 3;        // spectra in a row the new tone must stand out on
     std::int64_t waitFrames = 0;   // how long keying at the old pitch waits for a new tone
     std::int64_t memoryFrames = 0; // how long a neighbour keying beside the station is known
+    double nearTurnHz = 6;         // keying heard through the channel this far off is another
   };
 
   // What the decoder sees at one spectrum.
@@ -34,6 +35,9 @@ class TurnWatch {
     double tunedScore = 0;  // the finder's keying strength there, which fades as it stays silent
     double awayHz = 0;     // the strongest keyed tone more than two bins from the tuned one
     double awayScore = 0;  // its keying strength (see the tone finder)
+    // Keying heard through the channel since the pause, and its offset from the tuning.
+    bool nearKeyed = false;
+    double nearOffsetHz = 0;
   };
 
   // Release: the pause is over, or no longer watched. Resume: the tuned pitch keys again after
@@ -52,6 +56,10 @@ class TurnWatch {
   void reset();
 
   bool paused() const { return state_ != State::Listening; }
+  // While paused: where the pause began, and the frame at which it was told, the stretch
+  // between them quiet.
+  std::int64_t pauseStart() const { return pauseStart_; }
+  std::int64_t pauseTold() const { return pauseTold_; }
 
  private:
   enum class State { Listening, Paused, Resumed };
@@ -63,6 +71,7 @@ class TurnWatch {
   Settings settings_;
   State state_ = State::Listening;
   std::int64_t pauseStart_ = 0;
+  std::int64_t pauseTold_ = 0;
   std::int64_t resumedAt_ = 0;
   double pendingHz_ = 0;
   int pendingCount_ = 0;

@@ -59,6 +59,18 @@ TEST(StationTurn, TheAnswerAtANewPitchIsReadFromItsFirstCharacter) {
   EXPECT_LE(wrong, 1) << notWhole;
 }
 
+TEST(StationTurn, TheAnswerAFewTensOfHertzOffIsReadFromItsFirstCharacter) {
+  // Heard through the old tuning, whose matched sum cancels a tone this far off: before, the
+  // answer 20 or 30 Hz away was lost whole at 12 WPM ("" or "S E"), 10 Hz away garbled.
+  for (const double offsetHz : {10.0, -20.0, 30.0}) {
+    for (const double wpm : {12.0, 25.0, 40.0}) {
+      SCOPED_TRACE(std::to_string(offsetHz) + " Hz, " + std::to_string(wpm) + " WPM");
+      const cwgen::Options o = Turn(wpm, 16000, offsetHz, 0, 100 + static_cast<int>(wpm));
+      EXPECT_EQ(test::DecodeText(test::Clip(kCall, o), 16000), kCall + " " + kAnswer + " ");
+    }
+  }
+}
+
 TEST(StationTurn, TheAnswerAtTheSamePitchAndANewSpeedIsReadAtItsOwnSpeed) {
   // Before, the speed learnt from the caller read the answer: "0MNOPOYT" for an answer at
   // twice the speed, "TTT TT TTTTT TTTT TNP DE ..." at half of it.

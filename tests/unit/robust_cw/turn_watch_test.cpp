@@ -66,6 +66,17 @@ TEST(TurnWatch, ANeighbourSeenKeyingBesideTheStationIsNoAnswer) {
        {At(1660, false, 1100, 852, 30), {}}});
 }
 
+TEST(TurnWatch, KeyingHeardOffTheTuningIsATurnThere) {
+  TurnWatch::Observation near = At(1600, true, 1580);
+  near.nearKeyed = true;
+  near.nearOffsetHz = -22;
+  TurnWatch::Observation close = near;
+  close.nearOffsetHz = 3;  // the same station, a little off: the tracker's to follow
+  Expect({{At(1500, false, 1100), {Action::Hold}},
+          {close, {}},
+          {near, {Action::Turn, 678, 1100}}});
+}
+
 TEST(TurnWatch, TheSamePitchKeyingAgainIsAResumeOnceNoNewToneShowed) {
   Expect({{At(1500, false, 1100), {Action::Hold}},
        {At(1600, true, 1580), {}},
