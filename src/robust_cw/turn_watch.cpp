@@ -9,6 +9,7 @@ namespace {
 constexpr double kStationScore = 5;
 // The new tone's pitch holds within this many bins from spectrum to spectrum.
 constexpr double kSamePitchBins = 1.5;
+constexpr double kFinderBins = 3;
 
 }  // namespace
 
@@ -68,8 +69,11 @@ TurnWatch::Command TurnWatch::watchPause(const Observation& o) {
   } else {
     pendingCount_ = 0;
   }
-  // Keying close by, heard through the old tuning but off it: an answer near the old pitch.
-  if (o.nearKeyed && std::abs(o.nearOffsetHz) > settings_.nearTurnHz) {
+  // Keying close by, heard through the old tuning but off it: an answer near the old pitch,
+  // too near for the finder to tell its bins from the old tone's. Farther off, the finder's
+  // pitch is the sharper, and the channel's edge pulls the phase steps in.
+  const double offset = std::abs(o.nearOffsetHz);
+  if (o.nearKeyed && offset > settings_.nearTurnHz && offset < kFinderBins * settings_.binHz) {
     state_ = State::Listening;
     neighbourSeen_ = false;
     return {Action::Turn, o.tunedHz + o.nearOffsetHz, pauseStart_};
