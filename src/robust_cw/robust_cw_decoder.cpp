@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "robust_cw/frequency_tracker.h"
-#include "robust_cw/keying_offset.h"
 
 namespace sv::robust {
 namespace {
@@ -38,24 +37,6 @@ constexpr double kRereadBelowSnr = 40;
 constexpr std::size_t kRetunes = 128;
 constexpr int kTrackEvery = 100;
 
-// A silence at the tuned pitch longer than this many of the station's word gaps, and at least
-// kLeastPauseSeconds, is a pause between overs, after which another station may answer. Keying at
-// the old pitch after it waits kTurnWaitSeconds for a new tone to show in the finder, and a tone
-// seen keying beside the station in the last kNeighbourSeconds before the pause is a neighbour.
-constexpr double kPauseWordGaps = 1.5;
-constexpr double kLeastPauseSeconds = 0.5;
-constexpr double kTurnWaitSeconds = 1.5;
-constexpr double kNeighbourSeconds = 3.0;
-// A tone this many of the finder's bins from the tuned one is another.
-constexpr double kAwayBins = 2;
-// A new speed after a pause is tried again every kSpeedRetrySeconds while its marks come in, at
-// most kSpeedWaitSeconds after the pause began.
-constexpr double kSpeedRetrySeconds = 0.5;
-constexpr double kSpeedWaitSeconds = 5;
-// Keying heard through the channel after a pause tells its offset once this much of it stands
-// above the noise.
-constexpr double kNearKeyingSeconds = 0.15;
-
 int WorkingFactor(int sampleRate) {
   return std::max(1, static_cast<int>(sampleRate / kWorkingRate));
 }
@@ -81,12 +62,6 @@ Acquisition::Settings AcquisitionSettings(const ToneSearch& search, double worki
   return {.binHz = search.binHz(),
           .probationSamples = std::llround(kProbationSeconds * workingRate),
           .takeOverSpectra = static_cast<int>(kTakeOverSeconds / search.secondsPerSpectrum())};
-}
-
-TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate) {
-  return {.binHz = search.binHz(),
-          .waitFrames = std::llround(kTurnWaitSeconds * frameRate),
-          .memoryFrames = std::llround(kNeighbourSeconds * frameRate)};
 }
 
 }  // namespace
@@ -295,82 +270,6 @@ void RobustCwDecoder::onSpectrum() {
       .outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin};
   carryOut(acquisition_.observe(seen));
   watchForTurn();
-}
-
-void RobustCwDecoder::watchForTurn() {
-  if (awaitNewSpeed()) return;
-  const double bin = search_.binHz();
-  const ToneCandidate below = search_.best(searchLow(), tunedHz_ - kAwayBins * bin);
-  const ToneCandidate above = search_.best(tunedHz_ + kAwayBins * bin, searchHigh());
-  const ToneCandidate& away = below.score > above.score ? below : above;
-  std::optional<double> near;
-  if (turns_.paused()) {
-    const std::int64_t start = turns_.pauseStart(), told = turns_.pauseTold();
-    near = KeyingOffset(frames_, {.quietFrom = start + (told - start) / 4,
-                                  .keyedFrom = told,
-                                  .framesPerSecond = channel_.frameRate(),
-                                  .leastFrames = static_cast<int>(kNearKeyingSeconds *
-                                                                  channel_.frameRate())});
-  }
-  const KeyRun open = reading_.openRun();
-  const bool speedKnown = reading_.timing().ready();
-  const double pause = speedKnown ? kPauseWordGaps * reading_.wordGapFrames() : 0;
-  carryOut(turns_.observe(
-      {.frame = frames_.end() - 1,
-       // A weak signal's first text, held to be read again with its phase, is the first
-       // station's: no turn is told until it is out.
-       .listening = tunedHz_ > 0 && speedKnown &&
-                    acquisition_.state() == Acquisition::State::Locked &&
-                    !gate_.holding(OutputGate::Reason::Reread),
-       // A pause begins once the last word has ended: its text is out by then.
-       .keyDown = open.mark || !reading_.wordEnded(),
-       .silentSince = open.start,
-       .pauseFrames = std::max(pause, kLeastPauseSeconds * channel_.frameRate()),
-       .tunedHz = tunedHz_,
-       .tunedScore = search_.scoreAt(tunedHz_),
-       .awayHz = away.hz,
-       .awayScore = away.score,
-       .nearKeyed = near.has_value(),
-       .nearOffsetHz = near.value_or(0)}));
-}
-
-bool RobustCwDecoder::awaitNewSpeed() {
-  if (speedTrialFrom_ < 0) return false;
-  const std::int64_t frame = frames_.end() - 1;
-  if (frame < nextSpeedTrial_) return true;
-  const SpeedTrial trial = turnToNewSpeed(speedTrialFrom_);
-  if (trial == SpeedTrial::TooFew &&
-      frame - speedTrialFrom_ < kSpeedWaitSeconds * channel_.frameRate()) {
-    nextSpeedTrial_ = frame + std::llround(kSpeedRetrySeconds * channel_.frameRate());
-    return true;
-  }
-  speedTrialFrom_ = -1;
-  if (trial != SpeedTrial::Turned) release(OutputGate::Reason::Turn);
-  return false;
-}
-
-void RobustCwDecoder::carryOut(const TurnWatch::Command& command) {
-  switch (command.action) {
-    case TurnWatch::Action::None:
-      return;
-    case TurnWatch::Action::Hold:
-      gate_.hold(OutputGate::Reason::Turn);
-      return;
-    case TurnWatch::Action::Release:
-      release(OutputGate::Reason::Turn);
-      return;
-    case TurnWatch::Action::Resume:
-      speedTrialFrom_ = command.fromFrame;
-      nextSpeedTrial_ = 0;
-      awaitNewSpeed();
-      return;
-    case TurnWatch::Action::Turn:
-      // The answering station is read afresh from the pause on, at its pitch and its own speed;
-      // what the old tuning made of it is dropped.
-      gate_.cancel(OutputGate::Reason::Turn);
-      lock(command.hz, time_.workingOfFrame(command.fromFrame), true);
-      return;
-  }
 }
 
 void RobustCwDecoder::carryOut(const Acquisition::Command& command) {

@@ -109,6 +109,7 @@ class RobustCwDecoder {
   void onFrame(std::complex<float> z, Delivery delivery);
   void lock(double hz, std::int64_t fromWorking, bool forgetTiming);
   void carryOut(const Acquisition::Command& command);
+  static TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate);
   void watchForTurn();
   void carryOut(const TurnWatch::Command& command);
   // After a pause the same pitch keys again: whether a fresh reading learns a speed that fits
