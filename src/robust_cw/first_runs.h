@@ -24,6 +24,8 @@ class FirstRuns {
   bool seed(TimingModel& timing, int marksNeeded);
   // How badly the durations of the last seed fit the timing learnt from them.
   double misfit() const { return misfit_; }
+  // How badly the same durations fit another timing.
+  double misfitOf(const TimingModel& timing) const { return timing.misfit(durations_); }
   // Where the signal of the last seed starts: its first mark with a fair share of the typical
   // mark's evidence per frame.
   std::int64_t signalStart() const { return signalStart_; }

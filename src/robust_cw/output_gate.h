@@ -1,7 +1,8 @@
 // Holds the decoded symbols back while a reason holds, and lets them out in order once none
 // does: the first text of a tone on probation (a stronger one may yet take over and the
 // neighbour's text must never reach the pane), and the first text of a weak signal waiting to
-// be read again once the carrier's phase holds. It knows neither the listener nor the decoder:
+// be read again once the carrier's phase holds; and the text read in a pause between overs,
+// until it is clear which station keys after it. It knows neither the listener nor the decoder:
 // every call returns the symbols to write now, oldest first, valid until the next call.
 #pragma once
 
@@ -15,7 +16,7 @@ namespace sv::robust {
 
 class OutputGate {
  public:
-  enum class Reason { Probation, Reread };
+  enum class Reason { Probation, Reread, Turn };
 
   // Holds at most `capacity` symbols: one more stops every reason and lets them all out.
   explicit OutputGate(std::size_t capacity);

@@ -49,6 +49,7 @@ void Reading::restart(Keep keep) {
   firstRuns_.clear();
   seeded_ = false;
   readFrom_ = std::numeric_limits<std::int64_t>::min();
+  seedFrom_ = std::numeric_limits<std::int64_t>::min();
   wordEnded_ = false;
   setSumLength(SumFrames(timing_.ready() ? timing_.unit() : kFirstDotSeconds * framesPerSecond_));
 }
@@ -142,7 +143,7 @@ void Reading::finish() {
 void Reading::onRun(const KeyRun& run) {
   if (run.mark) wordEnded_ = false;
   if (!timing_.ready()) {
-    firstRuns_.add(run);
+    if (run.start >= seedFrom_) firstRuns_.add(run);
     if (run.mark) trySeed(kSeedMarks);
     return;
   }

@@ -45,6 +45,9 @@ class Reading {
   // Until the next restart, the runs that end by this frame are not read: blips of noise before
   // the signal would come out as characters.
   void readFrom(std::int64_t frame) { readFrom_ = frame; }
+  // Until the next restart, the timing is seeded only from the runs that start at this frame
+  // or later: another station's before it would spoil the clusters.
+  void seedFrom(std::int64_t frame) { seedFrom_ = frame; }
 
   // Seeds the timing from the runs read so far, if it is not known yet and they hold enough
   // marks; true when it did.
@@ -53,6 +56,8 @@ class Reading {
   // read again through a filter matched to the speed.
   bool takeSeeded();
   double seedMisfit() const { return firstRuns_.misfit(); }
+  // How badly the durations of the last seed fit another timing.
+  double seedMisfitOf(const TimingModel& timing) const { return firstRuns_.misfitOf(timing); }
   std::int64_t signalStart() const { return firstRuns_.signalStart(); }
 
   // Symbols decided since the last dropSymbols(), oldest first, in frames.
@@ -68,6 +73,12 @@ class Reading {
 
   const LevelTracker& levels() const { return detector_.levels(); }
   bool keyDown() const { return segmenter_.keyDown(); }
+  // The key run in progress: how long the key has been up (or down) so far.
+  KeyRun openRun() const { return segmenter_.current(); }
+  // The key-up run in progress has been read as the end of a word.
+  bool wordEnded() const { return wordEnded_; }
+  // A word gap as the reading takes it (the user's word-gap setting included).
+  double wordGapFrames() const { return scaledLengths().wordGap; }
   // Frames by which the matched filter's output lags its input's centre.
   double sumDelay() const { return (detector_.sumLength() - 1) / 2.0; }
   // The carrier's loop holds the phase well enough for the tuning to follow it.
@@ -93,6 +104,7 @@ class Reading {
   CarrierPhase backward_;  // the loop as it stood before a rewind
   bool seeded_ = false;
   std::int64_t readFrom_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t seedFrom_ = std::numeric_limits<std::int64_t>::min();
   bool wordEnded_ = false;
   double markEvidence_ = 0;  // evidence per frame of recent marks, over the SNR
   double wordGapScale_ = 1;

@@ -87,7 +87,9 @@ RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
       channel_(workingRate_),
       time_(WorkingFactor(sampleRate), channel_.factor(), front_ ? front_->delay() : 0),
       acquisition_(AcquisitionSettings(search_, workingRate_)),
+      turns_(TurnSettings(search_, channel_.frameRate())),
       reading_(channel_.frameRate(), trie_),
+      trial_(channel_.frameRate(), trie_),
       frames_(static_cast<std::size_t>(kFrameSeconds * channel_.frameRate()), kRetunes),
       gate_(kHeldSymbols),
       working_(static_cast<std::size_t>(kWorkingSeconds * workingRate_)) {
@@ -102,6 +104,7 @@ void RobustCwDecoder::reset() {
   channel_.reset();
   time_.setChannelDelay(channel_.delay());
   acquisition_.reset();
+  turns_.reset();
   reading_.restart({.timing = reading_.timing().held()});
   frames_.reset();
   gate_.reset();
@@ -110,6 +113,7 @@ void RobustCwDecoder::reset() {
   samples_ = 0;
   tunedHz_ = 0;
   textStart_ = 0;
+  speedTrialFrom_ = -1;
   lastWrittenSample_ = 0;
   reportedPitch_ = 0;
   reportedSpeed_ = 0;
@@ -268,6 +272,7 @@ void RobustCwDecoder::onSpectrum() {
       .tunedScore = tunedHz_ > 0 ? search_.scoreAt(tunedHz_) : 0,
       .outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin};
   carryOut(acquisition_.observe(seen));
+  watchForTurn();
 }
 
 void RobustCwDecoder::carryOut(const Acquisition::Command& command) {

@@ -21,6 +21,7 @@
 #include "robust_cw/ring.h"
 #include "robust_cw/time_base.h"
 #include "robust_cw/tone_search.h"
+#include "robust_cw/turn_watch.h"
 
 namespace sv::robust {
 
@@ -111,6 +112,16 @@ class RobustCwDecoder {
   void onFrame(std::complex<float> z, Delivery delivery);
   void lock(double hz, std::int64_t fromWorking, bool forgetTiming);
   void carryOut(const Acquisition::Command& command);
+  static TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate);
+  void watchForTurn();
+  void carryOut(const TurnWatch::Command& command);
+  // After a pause the same pitch keys again: whether a fresh reading learns a speed that fits
+  // the keying since the pause much better, and if so, reading it again with that speed; or
+  // whether there are too few marks since the pause to tell yet.
+  enum class SpeedTrial { Turned, Kept, TooFew };
+  SpeedTrial turnToNewSpeed(std::int64_t pauseStart);
+  // Tries the new speed again while a slow answer's marks come in; true while it waits.
+  bool awaitNewSpeed();
   // Runs the live reading over the frame history.
   void readHistory(Delivery delivery);
   void readWithLearntSpeed();
@@ -136,8 +147,10 @@ class RobustCwDecoder {
   FirChannel channel_;
   TimeBase time_;
   Acquisition acquisition_;
+  TurnWatch turns_;
   MorseTrie trie_;
   Reading reading_;
+  Reading trial_;  // a second speed hypothesis after a pause
   FrameHistory frames_;
   OutputGate gate_;
   Ring<float> working_;            // the last seconds at the working rate, for a late lock
@@ -145,6 +158,8 @@ class RobustCwDecoder {
 
   std::int64_t samples_ = 0;
   double tunedHz_ = 0;
+  std::int64_t speedTrialFrom_ = -1;  // the pause whose new speed waits for marks, or -1
+  std::int64_t nextSpeedTrial_ = 0;
   std::int64_t textStart_ = 0;  // the frame from which the reading with the learnt speed writes
   double limitCentre_ = 0, limitHalfWidth_ = 0;
   std::int64_t lastWrittenSample_ = 0;

@@ -17,6 +17,17 @@ namespace {
 constexpr double kFasterMargin = 1.2;
 constexpr int kConfirmPasses = 3;
 constexpr double kAgreeingDots = 0.15;
+// A mark this far above the noise in the matched bandwidth (16 dB) is plain: no blip of noise
+// looks like it.
+constexpr double kPlainSnr = 40;
+// After a pause, a speed learnt afresh from the keying since takes over only if the durations fit
+// it this many times better than the speed so far, and it is at least kNewSpeedShare away: a
+// station that pauses and goes on at its speed fits its own clusters about as well.
+constexpr double kNewSpeedFit = 0.5;
+constexpr double kNewSpeedShare = 0.2;
+constexpr double kFastestNewSpeed = 55;
+// A steady signal's mark level moves about 1 dB in a second, a fading one's more than this.
+constexpr double kSteadySwingDb = 2.5;
 
 }  // namespace
 
@@ -25,6 +36,7 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
   // would not teach them afresh before its first marks.
   const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
   tunedHz_ = hz;
+  speedTrialFrom_ = -1;
   channel_.lock(hz);
   reading_.restart({.timing = !forgetTiming || reading_.timing().held(), .levels = sameTone});
   gate_.cancel(OutputGate::Reason::Reread);
@@ -77,6 +89,50 @@ void RobustCwDecoder::readAgainCoherently() {
   write(gate_.release(OutputGate::Reason::Reread));
 }
 
+RobustCwDecoder::SpeedTrial RobustCwDecoder::turnToNewSpeed(std::int64_t pauseStart) {
+  // A fading signal pauses in its troughs, and the few runs between them fit clusters of their
+  // own: only a plain, steady signal's pause is taken for a turn to a new speed.
+  const LevelTracker& levels = reading_.levels();
+  if (reading_.timing().held() || levels.swingDb() >= kSteadySwingDb || levels.snr() < kPlainSnr) {
+    return SpeedTrial::Kept;
+  }
+  const TimingModel& now = reading_.timing();
+  // The trial reads all the frames kept, so that its levels know the signal, but seeds its
+  // timing only from the runs since the pause. Its filter is matched first to the speed a first
+  // reading guesses, then to what it learns, until the two agree, as for the first speed.
+  double dot = 0;
+  for (int pass = 0; pass < kConfirmPasses; ++pass) {
+    trial_.restart({});
+    if (pass > 0) trial_.relearn(dot);
+    trial_.seedFrom(pauseStart);
+    for (std::int64_t f = frames_.oldest(); f < frames_.end(); ++f) {
+      trial_.push(frames_.at(f), f);
+      trial_.dropSymbols();
+    }
+    // The dozen marks of a first seed, not the few after a pause: a handful of runs between the
+    // troughs of a fade fit clusters of their own.
+    if (!trial_.takeSeeded()) return SpeedTrial::TooFew;
+    const double learnt = trial_.timing().unit();
+    if (pass > 0 && std::abs(learnt - dot) < kAgreeingDots * dot) break;
+    dot = learnt;
+  }
+  const TimingModel& fresh = trial_.timing();
+  const bool fitsBetter = trial_.seedMisfit() < kNewSpeedFit * trial_.seedMisfitOf(now);
+  // Keying faster than the decoder is made for is clamped, and fits no clusters it learns.
+  const bool newSpeed = std::abs(fresh.unit() - now.unit()) > kNewSpeedShare * now.unit() &&
+                        fresh.wpm() <= kFastestNewSpeed;
+  if (!fitsBetter || !newSpeed) return SpeedTrial::Kept;
+  // The new speed stands: what the old one made of the keying since the pause is dropped and
+  // read again with it.
+  gate_.cancel(OutputGate::Reason::Turn);
+  gate_.dropHeld();
+  reading_.setTiming(fresh);
+  reading_.restart({.timing = true, .levels = true});
+  reading_.readFrom(std::max(pauseStart, lastWrittenFrame()));
+  readHistory(Delivery::Quiet);
+  return SpeedTrial::Turned;
+}
+
 std::int64_t RobustCwDecoder::confirmSpeed() {
   // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
   // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
@@ -105,6 +161,12 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
       dot = learnt;
     }
     if (!seeded) continue;
+    // The first estimate's own reading judged the first marks by levels that had not yet seen
+    // the signal and may have missed its first dot. A strong signal's start is plain to this
+    // reading at the same speed, whose levels know it; a weak one's first blips may be noise.
+    if (factor == 1.0 && reading_.levels().snr() >= kPlainSnr) {
+      start = std::min(start, reading_.signalStart());
+    }
     // A faster reading of the same frames fits short blips of noise as well: it has to fit
     // better to win.
     if (reading_.seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {

@@ -6,6 +6,7 @@
 #   frequency lock picks the weaker of two stations, --lock-speed holds the speed given;
 # - a slow sender's last word, whose gap outlasts the silence after the recording, is printed;
 # - noise that steps up prints next to nothing;
+# - a QSO turn, the answer 55 Hz away at another speed, with at most two characters wrong;
 # - the options of the window's own decoder are usage errors with --robust.
 # Usage: robust_decode_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
@@ -106,6 +107,17 @@ for clip in noise step; do
   decode $clip.wav
   [[ ${#text} -le 25 ]] || fail "$clip.wav: printed ${#text} characters of garbage: '$text'"
 done
+
+# ---- A QSO turn ---------------------------------------------------------------------------------
+# The answering station comes back 55 Hz away at its own speed: its first call is copied too.
+sent="CQ CQ DE VE7CC VE7CC K"
+answer="VE7CC DE N0AX N0AX K"
+"$cwgen" --wpm 22 --pitch 650 --level -30 --snr 10 --seed 4 --answer "$answer" \
+  --answer-pause 1200 --answer-offset 55 --answer-wpm 17.6 --out turn.wav "$sent" >/dev/null
+decode turn.wav
+if [[ $(errors "$sent $answer" "$text") -gt 2 ]]; then
+  fail "QSO turn: decoded '$text' from '$sent $answer': more than two characters wrong"
+fi
 
 # ---- Options of the window's own decoder ------------------------------------------------------
 for other in --alt "--dict d.txt" "--threshold 700" --agc --separate --no-gather "--gain auto"; do
