@@ -1,5 +1,6 @@
 #include "settings/spot_settings_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -31,14 +32,18 @@ constexpr SettingsLine Check() {
 }
 
 // A text as the window's own text lines are written, without the commas, double quotes and
-// line ends that would split the file's fields for every later line (no call, host, number or
-// serial device name needs them; a quoted field of a damaged file can bring them).
+// line ends that would split the file's fields for every later line, and without the blanks at
+// its ends that reading a field drops (no call, host, number or serial device name needs them; a
+// quoted field of a damaged file can bring them).
 template <auto box>
 constexpr SettingsLine Text() {
   return {[](const SettingsTarget& t) {
             std::string text = Utf8ToFileText((t.spots.*box).text());
             std::erase_if(text,
                           [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+            const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+            while (!text.empty() && blank(text.back())) text.pop_back();
+            text.erase(0, std::find_if_not(text.begin(), text.end(), blank) - text.begin());
             return text;
           },
           [](SettingsTarget& t, std::string_view field) {

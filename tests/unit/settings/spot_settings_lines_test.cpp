@@ -32,7 +32,7 @@ TEST(SpotSettingsLines, EveryBoxReadsBackFromItsOwnLine) {
   s.txtRigHost.setText("shack-pc:4533");
   s.txtRigModel.setText("30\r\n73");  // a line end cannot be kept either
   s.txtRigDevice.setText("/dev/serial/by-id/usb-FTDI,port0");  // the comma cannot be kept
-  s.txtRigSpeed.setText("19200");
+  s.txtRigSpeed.setText(" 19200\t ");  // blanks at the ends would be lost on reading
   s.txtCwPitch.setText("700");
   s.txtDialKhz.setText("7025.5");
   s.cboDialMode.select(3);
@@ -47,6 +47,7 @@ TEST(SpotSettingsLines, EveryBoxReadsBackFromItsOwnLine) {
   const std::vector<std::string> lines = LinesOf(text);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[37], " 2 ");
+  EXPECT_EQ(lines[41], "19200");  // as a second writing of the file would write it
   EXPECT_EQ(lines[49], "DL1ABC");
 
   Window restored;
