@@ -35,6 +35,9 @@ Bound. The genie bound of morse_limit.py (beside this file) for the same text, s
 with the valid-Morse sequence rule, coherent and non-coherent, where a condition has one: white
 noise, the slow fades and the Rayleigh fading of the Watterson channels (not flutter, whose
 gain moves within a dot). "x bound" is the robust decoder's CER over the non-coherent bound.
+"est." is the bound of fading_limit.py for the Watterson channels, flutter included: a detector
+told the fading's statistics and the keying of every other slot, but not the gain, which it
+must estimate (fading_limit.py --help; it prints the interval and the goals it implies).
 
 Speed. CPU time (user + system, from getrusage) of one decoder process on a 25 WPM clip of the
 text five times over at 48000 Hz, start-up and file reading included; best of three.
@@ -190,6 +193,19 @@ def genie_bounds(condition, speeds, trials):
     return rates
 
 
+def estimating_bound(condition, speeds, trials):
+    """CER % of the genie that must estimate the fading gain (fading_limit.py), averaged over the
+    speeds; None where the condition has no Watterson channel."""
+    import fading_limit
+    spread = fading_limit.spread_of(condition)
+    if spread is None:
+        return None
+    summary, _, _ = fading_limit.sequence_bound(TEXT, speeds, condition.snr, spread, seed=1,
+                                                cell_index=0, precision=0.0, batch=trials,
+                                                max_trials=trials)
+    return summary["estimating"][0]
+
+
 def clip_texts(condition, clip):
     """The text cwgen keys and the reference the decoded text is scored against."""
     if not condition.turn:
@@ -237,11 +253,15 @@ def main():
             gains[kind] = min(CALIBRATION_GAINS, key=lambda g: (errors[g], abs(g)))
 
     # The bounds first: they take a while, and a fault there should not cost the clips.
-    bounds = {}
+    bounds, estimating = {}, {}
     if not options.no_bound:
+        trials = 20 if options.quick else 60
         for condition in conditions:
             if condition.bound is not None:
-                bounds[condition.name] = genie_bounds(condition, speeds, 20 if options.quick else 60)
+                bounds[condition.name] = genie_bounds(condition, speeds, trials)
+            bound = estimating_bound(condition, speeds, trials)
+            if bound is not None:
+                estimating[condition.name] = bound
 
     # (decoder, condition, wpm) -> [errors, symbols, first ok, clips, spaced errors,
     # spaced symbols, symbols printed, edits on the first EARLY symbols]
@@ -310,6 +330,7 @@ def main():
               f"(+ pitch loss).")
     header = f"{'condition':>10}" + "".join(f"{d:>9}" for d in decoders) + f"{'goal':>7}" + \
         f"{'spaced':>8}{'first':>8}{'first12':>8}{'out/in':>7}{'bound c/n':>12}{'x bound':>8}" + \
+        f"{'est.':>6}" + \
         "".join(f"{w:>6}" for w in speeds)
     print(header + "   <- robust CER % per WPM")
     for condition in conditions:
@@ -327,6 +348,7 @@ def main():
             row += f"{coherent:6.2f}/{noncoherent:<5.2f}" + ratio
         else:
             row += f"{'-':>12}{'':>8}"
+        row += f"{estimating[name]:6.2f}" if name in estimating else f"{'':>6}"
         row += "".join(f"{cer('robust', name, w):6.1f}" for w in speeds)
         print(row)
     spaced_goals = [f"{c.name} {c.spaced_goal:g}" for c in conditions if c.spaced_goal is not None]
