@@ -17,46 +17,51 @@ the sub-slot (as morse_limit.py, beside this file, normalises). The gain process
 the sub-slot centres with the exact covariance the generator here has. Errors happen in deep
 fades, and what a slot carries is the gain's power averaged over the slot: one gain per slot
 (M = 1, as morse_limit.py's --spread takes it) makes deep fades too likely and the bound too
-high (poor, +10 dB, 12 WPM: 1.5 % instead of 0.6 %). So M is the smallest number for which the
-gain's amplitude moves by at most 1 / mu of the slot within a sub-slot (2 pi sigma T / M, sigma
-= spread / 2), capped at 16; more sub-slots means more information, so the figures fall
-towards the continuous-time limit as M grows, and doubling M moved them by less than their
-interval (poor +10 at 12 WPM: M = 6 0.63 %, 12 0.60 %; flutter +10 at 45 WPM: 7 3.82 %, 14
-3.65 %).
+high (poor, +10 dB, 12 WPM: 1.5 % instead of 0.6 %; the coherent genie 0.7 % instead of
+0.3 %). So M is the smallest number for which the gain's amplitude moves by at most 1 / mu of
+the slot within a sub-slot (2 pi sigma T / M, sigma = spread / 2), capped at 16. More
+sub-slots tell more, so the figures fall towards the continuous-time limit as M grows; doubling
+M moved them by less than their interval (poor +10 at 12 WPM: M = 6 0.63 %, 12 0.60 %;
+flutter +10 at 45 WPM: 7 3.82 %, 14 3.65 %).
 
 Known-gain genie (the old bound): told the complex gain of every sub-slot (coherent), or told
 it but for one common phase per slot (non-coherent; with M = 1 its magnitude, as
 morse_limit.py's). Each slot's log-likelihood ratio depends on that slot only.
 
-Estimating genie (the new bound): told the fading's statistics (Doppler spectrum, mean power),
-the SNR, the slot grid and the true keying of every other slot, but not the gain. Given that,
-the observation is zero-mean Gaussian under either value of the slot, and the exact posterior
-log-odds of the slot is a quadratic-form likelihood ratio between two Gaussians:
+Estimating genie (the new bound): told the carrier, the slot grid, the SNR, the fading's
+statistics (Doppler spectrum, mean power) and the true keying of every other slot, but not the
+gain. Given that, the observation is zero-mean Gaussian under either value of the slot, and the
+exact posterior log-odds of the slot is a likelihood ratio of two Gaussians, a quadratic form:
     LLR_k = log CN(y_k; m_k, C_k) - log CN(y_k; 0, 2I),
-where m_k, C_k are the mean and covariance of y_k given all other slots' outputs under "mark"
-(the Wiener interpolation of the gain from the neighbouring marks, and its error). For a mark
-slot they come from the precision matrix P of the marks' outputs: y_k | rest has covariance
-P_kk^-1 and y_k - m_k = P_kk^-1 (P z)_k. Every decision rule a real decoder has (told the
-statistics but not the other slots) is one of the rules open to this genie, so its per-slot
-error is no lower than the genie's; and the genie's own per-slot error is no lower than the
-known-gain genie's, whose information contains its own (the other slots' outputs depend on the
-slot's gain only through noise and the neighbouring gains).
-Observations farther away than the gain's correlation (below 1e-6) are left out; that loses
-nothing measurable.
+where m_k, C_k are the mean and covariance of the slot's outputs y_k given all the others under
+"mark": the Wiener interpolation of the gain from the neighbouring marks, and its error. For a
+mark slot they come from the precision matrix P of the marks' outputs z: y_k given the rest has
+covariance P_kk^-1 and y_k - m_k = P_kk^-1 (P z)_k. Observations whose gain correlates with the
+slot's by less than 1e-6 are left out, which loses nothing measurable.
+Why it is a lower bound, slot by slot: a decoder told only the statistics decides each slot by
+some function of the audio; that function is one of the rules open to the genie, who knows
+more, so no decoder's slot error is below the genie's Bayes error. And the known-gain genie
+could draw the other slots' outputs itself from the slot's gain (given the gain they do not
+depend on the slot), so the estimating genie's slot error is never below the known-gain one's.
 
 Character error rate: the slot log-likelihood ratios go through the same valid-Morse sequence
-rule as morse_limit.py (maximum-likelihood slot sequence over the code's grammar), scored by
-Levenshtein distance over the bench's text. With a known gain the slots are independent and the
-estimating genie's ratios are exactly the known-gain ones, so the rule reduces to the old bound.
+rule as morse_limit.py (the maximum-likelihood slot sequence over the code's grammar), scored by
+Levenshtein distance against the bench's text. With a known gain the slots are independent and
+the estimating genie's ratios are the known-gain ones, so the figure reduces to the old bound.
+It is a bound in the old bound's sense: the best sequence rule known, fed with evidence no
+decoder has (each slot judged with the gain interpolated from truly keyed neighbours, also on
+paths that key them otherwise); not a theorem about the edit distance, which the sequence rule
+does not minimise.
 
 Precision: trials are added at every speed until the 95 % confidence interval of the mean CER
 (mean over the speeds) is within the relative precision of the new bound, or the trial cap is
 reached. Each batch has its own seed from --seed, the cell and the speed: runs repeat exactly.
 
 Deterministic fades (the bench's "fading" and "fade to 0"): the gain is a known function of time
-up to the fade's phase, a single number a decoder learns from the clip to within a tiny fraction
-of a radian; told the statistics, the detector is the known-gain genie, and no tighter bound
-follows from estimating the gain.
+up to the fade's phase and the signal's level, two numbers the marks of the clip tell to within
+0.05 dB of gain (Cramer-Rao, printed); the carrier's phase holds over the clip and is learnt as
+well. Told the statistics, the detector is then the coherent known-gain genie, so no tighter
+bound follows from estimating the gain, and the goal stays.
 """
 import argparse
 import math
@@ -374,7 +379,7 @@ def spread_of(condition):
     extra = condition.extra(1, 25)
     if "--channel" not in extra:
         return None
-    return dict(SPREADS, flutter=10.0)[extra[extra.index("--channel") + 1]]
+    return SPREADS[extra[extra.index("--channel") + 1]]
 
 
 def bench_cells():
@@ -385,7 +390,7 @@ def bench_cells():
         spread = spread_of(c)
         if spread is not None:
             out.append((c.name, c.snr, spread, None, c.goal))
-        elif c.bound and c.bound[0] != 'rayleigh':
+        elif c.bound:
             out.append((c.name, c.snr, None, c.bound, c.goal))
     return out
 
@@ -394,20 +399,24 @@ def main(argv=None):
     from decode_accuracy import TEXT
     from robust_accuracy import SPEEDS
     p = argparse.ArgumentParser(
-        description="CER bound (%) of a detector that must estimate the fading gain (told the "
-                    "fading's statistics and the keying of every other slot), beside the "
-                    "known-gain genie, for the fading cells of the robust accuracy bench. "
-                    "Prints per cell: the known-gain genie (coherent / non-coherent), the new "
-                    "bound with its 95 %% interval, 1.5 times it, the bench's goal and the goal "
-                    "it implies (a goal below 1.5 times the bound becomes 1.5 times it).")
-    p.add_argument("--only", help="only the cells whose names contain this")
+        description="CER bound (%) of a detector that must estimate the fading gain (told the\n"
+                    "fading's statistics and the keying of every other slot), beside the\n"
+                    "known-gain genie, for the fading cells of the robust accuracy bench. Prints\n"
+                    "per cell: the known-gain genie (coherent / non-coherent), the new bound with\n"
+                    "its 95 % interval, 1.5 times it, the bench's goal and the goal it implies (a\n"
+                    "goal below 1.5 times the bound becomes 1.5 times it).",
+        epilog=__doc__[__doc__.index("Channel ("):],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--only", metavar="NAME", help="only the cells whose names contain this")
     p.add_argument("--precision", type=float, default=0.10,
                    help="relative half-width of the 95 %% interval of the new bound (0.10)")
     p.add_argument("--batch", type=int, default=40, help="trials per speed and batch (40)")
     p.add_argument("--max-trials", type=int, default=2000, help="trials per speed at most (2000)")
-    p.add_argument("--speeds", help="comma-separated WPM (the bench's: 12,18,25,32,40,45)")
-    p.add_argument("--subslots", type=int, help="sub-slots per slot (default: from the spread)")
-    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--speeds", metavar="WPM,...",
+                   help="comma-separated WPM (the bench's: 12,18,25,32,40,45)")
+    p.add_argument("--subslots", type=int, metavar="M",
+                   help="sub-slots per slot (default: from the spread, speed and SNR)")
+    p.add_argument("--seed", type=int, default=1, help="seed of every batch's noise and fading (1)")
     p.add_argument("--self-check", action="store_true",
                    help="check the estimating genie against closed forms and exit (0 = pass)")
     a = p.parse_args(argv)
@@ -444,7 +453,8 @@ def main(argv=None):
         bound15 = 1.5 * e[0]
         new_goal = max(goal, bound15) if goal is not None else None
         mtext = "/".join(str(ms[w]) for w in speeds)
-        print(f"{name:>11} {c[0]:7.2f} / {ntext} {e[0]:7.2f} [{e[0] - e[1]:5.2f},{e[0] + e[1]:6.2f}]"
+        print(f"{name:>11} {c[0]:7.2f} / {ntext} {e[0]:7.2f} "
+              f"[{e[0] - e[1]:5.2f},{e[0] + e[1]:6.2f}]"
               f" {bound15:6.2f} {goal if goal is not None else '-':>5} "
               f"{new_goal if new_goal is not None else '-':>8.3g}  {trials}, {mtext}, "
               f"{100 * c[2]:.3f} / {100 * e[2]:.3f}", flush=True)

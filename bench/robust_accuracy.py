@@ -31,13 +31,14 @@ that word. "first12" is the robust decoder's rate over the first twelve symbols 
 them in the alignment, over twelve a clip). "out/in" is the number of symbols printed over the
 number sent.
 
-Bound. The genie bound of morse_limit.py (beside this file) for the same text, speeds and SNR,
-with the valid-Morse sequence rule, coherent and non-coherent, where a condition has one: white
-noise, the slow fades and the Rayleigh fading of the Watterson channels (not flutter, whose
-gain moves within a dot). "x bound" is the robust decoder's CER over the non-coherent bound.
-"est." is the bound of fading_limit.py for the Watterson channels, flutter included: a detector
-told the fading's statistics and the keying of every other slot, but not the gain, which it
-must estimate (fading_limit.py --help; it prints the interval and the goals it implies).
+Bound. The genie bound for the same text, speeds and SNR, with the valid-Morse sequence rule,
+coherent and non-coherent, where a condition has one: white noise and the slow fades from
+morse_limit.py (beside this file); the Watterson channels, flutter included, from
+fading_limit.py, whose genie sees each slot in sub-slots short enough to follow the gain. "x
+bound" is the robust decoder's CER over the non-coherent bound. "est." is fading_limit.py's
+bound for a detector told the fading's statistics and the keying of every other slot, but not
+the gain, which it must estimate (fading_limit.py --help; run alone it prints the 95 %
+intervals and the goals the bound implies).
 
 Speed. CPU time (user + system, from getrusage) of one decoder process on a 25 WPM clip of the
 text five times over at 48000 Hz, start-up and file reading included; best of three.
@@ -63,6 +64,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from decode_accuracy import TEXT, SETUPS, symbols  # noqa: E402
 from robust_conditions import CONDITIONS, TURN_TEXTS  # noqa: E402
+import fading_limit  # noqa: E402
 
 SPEEDS = [12, 18, 25, 32, 40, 45]
 PITCHES = [400, 500, 600, 700, 800, 900, 1000]
@@ -193,17 +195,14 @@ def genie_bounds(condition, speeds, trials):
     return rates
 
 
-def estimating_bound(condition, speeds, trials):
-    """CER % of the genie that must estimate the fading gain (fading_limit.py), averaged over the
-    speeds; None where the condition has no Watterson channel."""
+def fading_bounds(spread, condition, speeds, trials):
+    """(coherent, non-coherent, estimating) CER % of fading_limit.py's genies for a Watterson
+    channel, averaged over the speeds, from the same trials."""
     import fading_limit
-    spread = fading_limit.spread_of(condition)
-    if spread is None:
-        return None
     summary, _, _ = fading_limit.sequence_bound(TEXT, speeds, condition.snr, spread, seed=1,
                                                 cell_index=0, precision=0.0, batch=trials,
                                                 max_trials=trials)
-    return summary["estimating"][0]
+    return tuple(summary[d][0] for d in ("coherent", "non-coherent", "estimating"))
 
 
 def clip_texts(condition, clip):
@@ -257,11 +256,12 @@ def main():
     if not options.no_bound:
         trials = 20 if options.quick else 60
         for condition in conditions:
-            if condition.bound is not None:
+            spread = fading_limit.spread_of(condition)
+            if spread is not None:
+                *bounds[condition.name], estimating[condition.name] = fading_bounds(
+                    spread, condition, speeds, trials)
+            elif condition.bound is not None:
                 bounds[condition.name] = genie_bounds(condition, speeds, trials)
-            bound = estimating_bound(condition, speeds, trials)
-            if bound is not None:
-                estimating[condition.name] = bound
 
     # (decoder, condition, wpm) -> [errors, symbols, first ok, clips, spaced errors,
     # spaced symbols, symbols printed, edits on the first EARLY symbols]

@@ -12,7 +12,8 @@ class Condition:
     extra: Callable[[int, float], list]   # cwgen arguments from the clip number and speed
     goal: Optional[float] = None          # CER % of the robust decoder
     spaced_goal: Optional[float] = None   # the same with each gap between words a symbol
-    bound: Optional[tuple] = None         # morse_limit's fading: () = none, None = no bound
+    bound: Optional[tuple] = None         # morse_limit's fade: () = none, None = no bound
+    # (the Watterson channels' bounds come from fading_limit.py, by their SPREADS)
     turn: bool = False                    # a QSO turn: scored by the answer's first call
 
 
@@ -24,8 +25,8 @@ def watterson(preset):
     return lambda n, wpm: ["--channel", preset]
 
 
-# Spreads of the CCIR 520 channels for the genie's Rayleigh fading.
-SPREADS = {"good": 0.1, "moderate": 0.5, "poor": 1.0}
+# Spreads of the CCIR 520 channels for the genies' Rayleigh fading (fading_limit.py).
+SPREADS = {"good": 0.1, "moderate": 0.5, "poor": 1.0, "flutter": 10.0}
 
 # The QSO turn: a station ends its call, the answering one comes back after a pause, 55 Hz
 # above or below, faster or slower in turn. Its first call is what the operator must copy.
@@ -68,15 +69,13 @@ CONDITIONS = [
     # Characters at their speed, words at under half of it: each gap between words counts.
     Condition("farns 0.45", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.45:g}"],
               spaced_goal=1.0),
-    Condition("good +10", 10.0, watterson("good"), 3.0, bound=("rayleigh", SPREADS["good"])),
-    Condition("moder. +10", 10.0, watterson("moderate"), 4.0,
-              bound=("rayleigh", SPREADS["moderate"])),
-    Condition("poor +10", 10.0, watterson("poor"), 5.0, bound=("rayleigh", SPREADS["poor"])),
+    Condition("good +10", 10.0, watterson("good"), 3.0),
+    Condition("moder. +10", 10.0, watterson("moderate"), 4.0),
+    Condition("poor +10", 10.0, watterson("poor"), 5.0),
     Condition("flutt. +10", 10.0, watterson("flutter"), 20.0),
-    Condition("good +3", 3.0, watterson("good"), 10.0, bound=("rayleigh", SPREADS["good"])),
-    Condition("moder. +3", 3.0, watterson("moderate"), 12.0,
-              bound=("rayleigh", SPREADS["moderate"])),
-    Condition("poor +3", 3.0, watterson("poor"), 14.0, bound=("rayleigh", SPREADS["poor"])),
+    Condition("good +3", 3.0, watterson("good"), 10.0),
+    Condition("moder. +3", 3.0, watterson("moderate"), 12.0),
+    Condition("poor +3", 3.0, watterson("poor"), 14.0),
     Condition("flutt. +3", 3.0, watterson("flutter")),
     # Each mark starts 50, 65 or 80 Hz high and settles in 14, 22 or 30 ms.
     Condition("chirp", 6.0, lambda n, wpm: ["--chirp", str(50 + 15 * (n % 3)),
