@@ -82,8 +82,6 @@ import morse_limit  # noqa: E402
 MAX_SUBSLOTS = 16
 # Observations whose gain correlates with the slot's by less than this are left out.
 CORRELATION_FLOOR = 1e-6
-# Sub-slots of data a block of slots is solved with at most (a dense Cholesky each).
-BLOCK_SUBSLOTS = 3000
 
 
 def subslots(spread_hz, wpm, snr_db):
@@ -136,7 +134,9 @@ class EstimatingGenie:
         L = bits.size
         above = np.flatnonzero(np.abs(r) >= CORRELATION_FLOOR)
         reach = int(math.ceil((above[-1] + 1) / m)) if above.size else 0   # slots
-        block = max(16, BLOCK_SUBSLOTS // m - 2 * reach)
+        # Slots are solved in blocks, each with the marks within `reach` of it; a block as long as
+        # the reach costs least (blocks of C slots cost about (C + 2 reach)^3 / C each slot).
+        block = max(16, reach)
         sub_bits = np.repeat(bits, m)
         self.blocks = []
         for a in range(0, L, block):
@@ -451,13 +451,12 @@ def main(argv=None):
         n = summary.get('non-coherent')
         ntext = f"{n[0]:<7.2f}" if n else f"{'-':<7}"
         bound15 = 1.5 * e[0]
-        new_goal = max(goal, bound15) if goal is not None else None
+        goals = (f"{goal:5.1f} {max(goal, bound15):8.2f}" if goal is not None else
+                 f"{'-':>5} {'-':>8}")
         mtext = "/".join(str(ms[w]) for w in speeds)
         print(f"{name:>11} {c[0]:7.2f} / {ntext} {e[0]:7.2f} "
-              f"[{e[0] - e[1]:5.2f},{e[0] + e[1]:6.2f}]"
-              f" {bound15:6.2f} {goal if goal is not None else '-':>5} "
-              f"{new_goal if new_goal is not None else '-':>8.3g}  {trials}, {mtext}, "
-              f"{100 * c[2]:.3f} / {100 * e[2]:.3f}", flush=True)
+              f"[{e[0] - e[1]:5.2f},{e[0] + e[1]:6.2f}] {bound15:6.2f} {goals}  {trials}, "
+              f"{mtext}, {100 * c[2]:.3f} / {100 * e[2]:.3f}", flush=True)
     return 0
 
 
