@@ -22,7 +22,8 @@ high (poor, +10 dB, 12 WPM: 1.5 % instead of 0.6 %; the coherent genie 0.7 % ins
 the slot within a sub-slot (2 pi sigma T / M, sigma = spread / 2), capped at 16. More
 sub-slots tell more, so the figures fall towards the continuous-time limit as M grows; doubling
 M moved them by less than their interval (poor +10 at 12 WPM: M = 6 0.63 %, 12 0.60 %;
-flutter +10 at 45 WPM: 7 3.82 %, 14 3.65 %).
+flutter +10 at 45 WPM: 7 3.82 %, 14 3.65 %; at 25 and 32 WPM, where the cap holds: 16 1.29 %,
+32 1.35 %; flutter +3 at 12 to 25 WPM: 16 6.34 %, 32 6.32 %).
 
 Known-gain genie (the old bound): told the complex gain of every sub-slot (coherent), or told
 it but for one common phase per slot (non-coherent; with M = 1 its magnitude, as
