@@ -69,13 +69,15 @@ CONDITIONS = [
     # Characters at their speed, words at under half of it: each gap between words counts.
     Condition("farns 0.45", 10.0, lambda n, wpm: ["--farnsworth", f"{wpm * 0.45:g}"],
               spaced_goal=1.0),
-    Condition("good +10", 10.0, watterson("good"), 3.0),
+    # Under Watterson fading a goal never lies below 1.5 times the bound of a detector that
+    # must estimate the gain (fading_limit.py): good +10 and the three +3 dB cells are raised.
+    Condition("good +10", 10.0, watterson("good"), 3.08),
     Condition("moder. +10", 10.0, watterson("moderate"), 4.0),
     Condition("poor +10", 10.0, watterson("poor"), 5.0),
     Condition("flutt. +10", 10.0, watterson("flutter"), 20.0),
-    Condition("good +3", 3.0, watterson("good"), 10.0),
-    Condition("moder. +3", 3.0, watterson("moderate"), 12.0),
-    Condition("poor +3", 3.0, watterson("poor"), 14.0),
+    Condition("good +3", 3.0, watterson("good"), 15.24),
+    Condition("moder. +3", 3.0, watterson("moderate"), 17.64),
+    Condition("poor +3", 3.0, watterson("poor"), 19.03),
     Condition("flutt. +3", 3.0, watterson("flutter")),
     # Each mark starts 50, 65 or 80 Hz high and settles in 14, 22 or 30 ms.
     Condition("chirp", 6.0, lambda n, wpm: ["--chirp", str(50 + 15 * (n % 3)),
