@@ -28,9 +28,12 @@ constexpr double kLoudShare = 0.9;
 
 }  // namespace
 
-BandFinder::BandFinder(double sampleRate, double lowHz, double highHz)
+BandFinder::BandFinder(double sampleRate, double lowHz, double highHz, double historySeconds)
     : search_(sampleRate, lowHz, highHz), lowHz_(lowHz), highHz_(highHz) {
   scores_.assign(static_cast<std::size_t>(highHz / search_.binHz()) + 3, 0.0);
+  historyRows_ = std::max<std::size_t>(
+      1, static_cast<std::size_t>(std::ceil(historySeconds / search_.secondsPerSpectrum())));
+  history_.assign(historyRows_ * scores_.size(), 0.0f);
   local_.assign(scores_.size(), 0.0);
   levels_.reserve(scores_.size());
   window_.reserve(static_cast<std::size_t>(2 * kLocalHz / search_.binHz()) + 2);
@@ -40,6 +43,26 @@ BandFinder::BandFinder(double sampleRate, double lowHz, double highHz)
 void BandFinder::reset() {
   search_.reset();
   candidates_.clear();
+  historyPos_ = historyFilled_ = 0;
+}
+
+double BandFinder::aloneFor(double hz, double ownQuiet, double quiet, double apartHz,
+                            double hearHz) const {
+  const double bin = search_.binHz();
+  const auto at = [&](std::size_t back, double f) {
+    const auto b = static_cast<std::size_t>(std::max(0L, std::lround(f / bin)));
+    const std::size_t row = (historyPos_ + historyRows_ - back) % historyRows_;
+    return b < scores_.size() ? history_[row * scores_.size() + b] : 0.0f;
+  };
+  std::size_t back = 0;
+  for (; back < historyFilled_; ++back) {
+    if (at(back, hz) >= ownQuiet) continue;
+    bool neighbour = false;
+    for (double off = apartHz; off <= hearHz && !neighbour; off += bin)
+      neighbour = at(back, hz - off) >= quiet || at(back, hz + off) >= quiet;
+    if (neighbour) break;
+  }
+  return static_cast<double>(back) * search_.secondsPerSpectrum();
 }
 
 void BandFinder::normalise(int first, int last) {
@@ -75,6 +98,10 @@ bool BandFinder::rank() {
   for (int b = first - 1; b <= last + 1; ++b)
     scores_[static_cast<std::size_t>(b)] = search_.scoreAt(b * bin);
   normalise(first - 1, last + 1);
+  historyPos_ = (historyPos_ + 1) % historyRows_;
+  historyFilled_ = std::min(historyFilled_ + 1, historyRows_);
+  std::copy(scores_.begin(), scores_.end(),
+            history_.begin() + static_cast<std::ptrdiff_t>(historyPos_ * scores_.size()));
   for (int b = first; b <= last && candidates_.size() < kMostCandidates; ++b) {
     const double s = scores_[static_cast<std::size_t>(b)];
     if (s < kLeastScore || s < scores_[static_cast<std::size_t>(b - 1)] ||
