@@ -15,10 +15,18 @@ constexpr std::size_t kMostCandidates = 512;
 // The tone search weighs every bin against one noise level for the whole band, but a
 // receiver's filter shapes the noise: far from its pass band the noise is tens of decibels
 // down, and across a wide band every bin of the pass band would look keyed. So each bin's
-// score is taken over the median score around it, this far either side, refreshed every few
-// bins.
+// score is taken over the noise's score around it, this far either side, refreshed every few
+// bins. On a crowded band (a pile-up, a strong station's keying sidebands) the stations fill
+// half the bins around a weak one, and their median would sink its score below the threshold:
+// so the level is a low quantile of the scores around (for noise alone, which scores evenly,
+// 0.85 of their median). But on the skirt of the receiver's filter that quantile lies on the
+// quiet side, far below the noise at the bin, where the median is the noise at the bin: so the
+// level is at least a share of the median.
 constexpr double kLocalHz = 150;
 constexpr int kLocalStride = 4;
+constexpr double kLocalQuantile = 0.2;
+constexpr double kNoiseQuantileShare = 0.85;
+constexpr double kLeastMedianShare = 0.6;
 // Where the noise lies far below the pass band's (beyond a receiver's filter, where only the
 // converter's floor is left), a strong station's faint leakage would stand far over it: the
 // local level is taken no lower than this share of the level the loudest tenth of the band
@@ -65,18 +73,24 @@ double BandFinder::aloneFor(double hz, double ownQuiet, double quiet, double apa
   return static_cast<double>(back) * search_.secondsPerSpectrum();
 }
 
+double BandFinder::local(int first, int last) {
+  window_.assign(scores_.begin() + first, scores_.begin() + last + 1);
+  const auto at = [this](double share) {
+    const auto k = window_.begin() +
+                   static_cast<std::ptrdiff_t>(share * static_cast<double>(window_.size() - 1));
+    std::nth_element(window_.begin(), k, window_.end());
+    return *k;
+  };
+  const double low = at(kLocalQuantile) / kNoiseQuantileShare;
+  return std::max(low, kLeastMedianShare * at(0.5));
+}
+
 void BandFinder::normalise(int first, int last) {
   const int reach = std::max(2, static_cast<int>(kLocalHz / search_.binHz()));
   double level = 0;
   for (int b = first; b <= last; ++b) {
-    if ((b - first) % kLocalStride == 0) {
-      window_.clear();
-      for (int k = std::max(first, b - reach); k <= std::min(last, b + reach); ++k)
-        window_.push_back(scores_[static_cast<std::size_t>(k)]);
-      const auto middle = window_.begin() + static_cast<std::ptrdiff_t>(window_.size() / 2);
-      std::nth_element(window_.begin(), middle, window_.end());
-      level = *middle;
-    }
+    if ((b - first) % kLocalStride == 0)
+      level = local(std::max(first, b - reach), std::min(last, b + reach));
     local_[static_cast<std::size_t>(b)] = level;
   }
   levels_.assign(local_.begin() + first, local_.begin() + last + 1);

@@ -41,6 +41,8 @@ class BandFinder {
  private:
   bool rank();
   void normalise(int first, int last);
+  // The noise's level in the scores of bins first..last.
+  double local(int first, int last);
 
   robust::ToneSearch search_;
   double lowHz_, highHz_;
