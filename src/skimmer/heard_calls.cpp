@@ -38,13 +38,13 @@ bool Word::add(std::string_view text) {
 
 void HeardCalls::reset() {
   word_.clear();
-  sure_ = true;
+  least_ = kNoCharacter;
   recentPos_ = recentCount_ = 0;
 }
 
 void HeardCalls::character(std::string_view text, double margin) {
   word_.add(text);
-  sure_ = sure_ && margin >= kSureMargin;
+  least_ = std::min(least_, margin);
 }
 
 bool HeardCalls::recentlyRead(std::string_view word) const {
@@ -66,7 +66,7 @@ std::optional<HeardCall> HeardCalls::endWord() {
   if (word_.empty()) return std::nullopt;
   std::optional<HeardCall> heard;
   const std::string_view text = word_.text();
-  if (sure_ && !word_.spoilt() && IsCallSign(text)) {
+  if (least_ >= kSureMargin && !word_.spoilt() && IsCallSign(text)) {
     const std::string_view last =
         recentCount_ > 0 ? recent_[(recentPos_ + kRecentWords - 1) % kRecentWords].text() : "";
     std::optional<CallContext> context;
@@ -76,13 +76,14 @@ std::optional<HeardCall> HeardCalls::endWord() {
       context = CallContext::Contest;
     else if (recentlyRead(text))
       context = CallContext::SentTwice;
-    if (context) heard = HeardCall{word_, *context};
+    if (context && (least_ >= kClearMargin || recentlyRead(text)))
+      heard = HeardCall{word_, *context};
   }
   recent_[recentPos_] = word_;
   recentPos_ = (recentPos_ + 1) % kRecentWords;
   recentCount_ = std::min(recentCount_ + 1, kRecentWords);
   word_.clear();
-  sure_ = true;
+  least_ = kNoCharacter;
   return heard;
 }
 

@@ -42,6 +42,10 @@ class HeardCalls {
   // characters lead their rivals by 6 to 12, a weak one's right ones by 2 to 8 and its wrong
   // ones mostly by less than 4; the context does the rest.
   static constexpr double kSureMargin = 3;
+  // A call read once, in context, with a character below this margin is heard only when the
+  // same call was read just before: most busted calls are read this way, a character read
+  // wrong with a margin of 3 to 4, once, while a station sends its call at least twice.
+  static constexpr double kClearMargin = 4;
 
   void character(std::string_view text, double margin);
   // The word in progress has ended; the call heard in it, if it is one.
@@ -54,7 +58,8 @@ class HeardCalls {
   bool cqBeforeDe() const;
 
   Word word_;
-  bool sure_ = true;
+  double least_ = kNoCharacter;  // the least margin of the word's characters
+  static constexpr double kNoCharacter = 1e9;
   std::array<Word, kRecentWords> recent_{};  // newest at recentPos_ - 1
   std::size_t recentPos_ = 0;
   std::size_t recentCount_ = 0;
