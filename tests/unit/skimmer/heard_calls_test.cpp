@@ -61,6 +61,25 @@ TEST(HeardCalls, ListsACallOnlyWhereAStationSendsItsOwn) {
   for (const Case& c : cases) EXPECT_EQ(Heard(c.text, c.unsureWord, c.unsure), c.heard) << c.text;
 }
 
+// A weak signal's short characters lead their rivals by little even when read right: a call
+// read alike three times is heard whatever its margins; twice is not enough, nor three
+// different readings.
+TEST(HeardCalls, HearsACallReadAlikeThreeTimesWhateverItsMargins) {
+  const auto heard = [](const std::vector<std::string>& copies) {
+    HeardCalls calls;
+    std::vector<std::string> out;
+    for (const std::string& copy : copies)
+      for (const std::string word : {"CQ", "DE", copy.c_str(), "K"}) {
+        for (char c : word) calls.character(std::string(1, c), word == copy ? kUnsure : kSure);
+        if (auto call = calls.endWord()) out.push_back(std::string(call->call.text()));
+      }
+    return out;
+  };
+  EXPECT_EQ(heard({"TM6M", "TM6M", "TM6M"}), std::vector<std::string>{"TM6M"});
+  EXPECT_EQ(heard({"TM6M", "TM6M"}), std::vector<std::string>{});
+  EXPECT_EQ(heard({"TM6M", "TT6M", "TM6T"}), std::vector<std::string>{});
+}
+
 TEST(HeardCalls, ForgetsTheWordsBeforeAReset) {
   HeardCalls calls;
   for (std::string_view w : {"DE", "DL1ABC"}) {
