@@ -3,8 +3,8 @@
 
 Scenes. bench/skimmer_scenes/*.scene (see tools/cwscene/scene_file.h), rendered by cwscene with
 their truth: QSOs on one frequency, a contest, a pile-up, stations 40 to 60 Hz apart, fading,
-carriers, weak stations, slow and fast ones, and a 20 kHz band at 48 kHz; -3 to +25 dB SNR in
-500 Hz, 15 to 38 WPM.
+carriers, weak stations, slow and fast ones, pairs 50 Hz apart, and a 20 kHz band at 48 kHz;
+-3 to +25 dB SNR in 500 Hz, 15 to 38 WPM.
 
 Scoring. A station's copy is the text of the skimmer's channel within 20 Hz of its pitch (the
 one with the most characters there), from 0.3 s before its first mark to 0.8 s after its last:
@@ -19,10 +19,19 @@ station's pitch from the start (the object itself, since --lock-freq stops at 22
 call counts as found when it stands as a word in its text. Stations above the told decoder's
 band (about 3.8 kHz) have no told figures.
 
+Pairs. Two stations of one scene 45 to 55 Hz apart, both at +9 to +11 dB and on the air together
+(pairs_50 holds three such pairs, close_50_60 one): how many pairs have both copied with at most
+2 % of the characters wrong, and the worse of each pair's two.
+
 Speed. CPU time (user + system) of `sonavista --skim` on two generated scenes at 48000 Hz:
 20 stations in 3 kHz, and 60 stations in 20 kHz, a minute each; best of three.
 
+Other seeds. --reseed N renders every scene with its seed plus N (the noise, and so the keying's
+alignment with it, new): the twelve scenes are the test set, and a change tuned on them shows
+here whether it holds on passbands they did not show it.
+
 Usage: skimmer_accuracy.py CWSCENE SKIMMER_EVENTS [SONAVISTA] [--keep DIR] [--only NAME]
+       [--reseed N] [--no-speed]
 (or skimmer_accuracy.sh [BUILD_DIR] beside it)
 """
 
@@ -133,6 +142,18 @@ def speed_scene(n, lo, hi):
     return "\n".join(lines) + "\n"
 
 
+def reseeded(scene, offset, work):
+    """A copy of the scene in work/ with its seed moved by offset."""
+    lines = open(scene).read().splitlines()
+    seeded = [f"seed {int(l.split()[1]) + offset}" if l.startswith("seed ") else l for l in lines]
+    if not any(l.startswith("seed ") for l in lines):
+        seeded.append(f"seed {1 + offset}")
+    path = os.path.join(work, os.path.basename(scene))
+    with open(path, "w") as f:
+        f.write("\n".join(seeded) + "\n")
+    return path
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("cwscene")
@@ -140,6 +161,8 @@ def main():
     ap.add_argument("sonavista", nargs="?")
     ap.add_argument("--keep")
     ap.add_argument("--only")
+    ap.add_argument("--reseed", type=int, default=0)
+    ap.add_argument("--no-speed", action="store_true")
     args = ap.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="skimmer_bench_")
     os.makedirs(work, exist_ok=True)
@@ -149,10 +172,12 @@ def main():
         scenes = [s for s in scenes if args.only in s]
     skim = {b[0]: Tally() for b in BUCKETS}
     told = {b[0]: Tally() for b in BUCKETS}
-    busted, minutes, per_scene, snr_errors = 0, 0.0, [], []
+    busted, minutes, per_scene, snr_errors, copied = 0, 0.0, [], [], []
     for scene in scenes:
         name = os.path.splitext(os.path.basename(scene))[0]
         wav, truth = os.path.join(work, name + ".wav"), os.path.join(work, name + ".tsv")
+        if args.reseed:
+            scene = reseeded(scene, args.reseed, work)
         subprocess.run([args.cwscene, scene, wav, "--truth", truth], check=True)
         stations = read_truth(truth)
         minutes += max(s["last_s"] for s in stations) / 60
@@ -178,6 +203,7 @@ def main():
                 snr_errors.append(snrs[channel] - s["snr_db"])
             found = any(c == s["call"] and abs(hz - s["pitch_hz"]) < CALL_HZ for _, hz, c in calls)
             scene_tally.add(ref, hyp, shown, s["first_s"], found, bool(s["call"]))
+            copied.append((name, s, levenshtein_with_first(ref, symbols(hyp))[0] / max(1, len(ref))))
             if bucket:
                 skim[bucket].add(ref, hyp, shown, s["first_s"], found, bool(s["call"]))
             if s["pitch_hz"] < TOLD_TOP_HZ:
@@ -209,12 +235,21 @@ def main():
     if snr_errors:
         print(f"SNR told minus SNR sent (steady stations): median {statistics.median(snr_errors):+.1f} dB, "
               f"median size {statistics.median(abs(e) for e in snr_errors):.1f} dB over {len(snr_errors)}")
+    pairs = [(a, b) for i, a in enumerate(copied) for b in copied[i + 1:]
+             if a[0] == b[0] and 45 <= abs(a[1]["pitch_hz"] - b[1]["pitch_hz"]) <= 55
+             and all(9 <= x[1]["snr_db"] <= 11 for x in (a, b))
+             and a[1]["first_s"] < b[1]["last_s"] and b[1]["first_s"] < a[1]["last_s"]]
+    if pairs:
+        worst = [max(a[2], b[2]) for a, b in pairs]
+        print(f"two stations 50 Hz apart at +10 dB, both copied with at most 2 % wrong: "
+              f"{sum(w <= 0.02 for w in worst)} of {len(pairs)} pairs; the worse of each pair: "
+              + ", ".join(f"{100 * w:.1f} %" for w in worst))
     print("\n| scene | stations | skimmer CER % | calls found | busted |")
     print("|---|---|---|---|---|")
     for name, n, t, b in per_scene:
         print(f"| {name} | {n} | {t.cer():.2f} | {t.found}/{t.calls} | {b} |")
 
-    if args.sonavista:
+    if args.sonavista and not args.no_speed:
         for n, lo, hi, goal in ((20, 300, 3300, 100), (60, 400, 20400, 20)):
             path = os.path.join(work, f"speed_{n}")
             with open(path + ".scene", "w") as f:

@@ -2,7 +2,7 @@
 # The skimmer against the robust decoder told each station's pitch, over the passband scenes of
 # skimmer_scenes/, and its speed; see skimmer_accuracy.py beside this script.
 #
-# Usage: skimmer_accuracy.sh [BUILD_DIR] [--only NAME] [--keep DIR]
+# Usage: skimmer_accuracy.sh [BUILD_DIR] [--only NAME] [--keep DIR] [--reseed N] [--no-speed]
 #   BUILD_DIR defaults to build/ in the repository; it must hold sonavista, cwscene and
 #   skimmer_events. SHOW=1 prints every station's copy.
 set -euo pipefail

@@ -15,7 +15,8 @@ namespace sv::skimmer {
 
 class BandFinder {
  public:
-  BandFinder(double sampleRate, double lowHz, double highHz);
+  // `historySeconds`: how far back aloneFor() can look.
+  BandFinder(double sampleRate, double lowHz, double highHz, double historySeconds);
 
   // One sample; true when a new spectrum has been taken and candidates() are new.
   bool push(float x) { return search_.push(x) && rank(); }
@@ -28,6 +29,11 @@ class BandFinder {
     const auto b = static_cast<std::size_t>(std::lround(hz / search_.binHz()));
     return b < scores_.size() ? scores_[b] : 0;
   }
+  // How far back the past near a frequency holds only its own tone, noise and steady carriers:
+  // back to the last spectrum on which its score stood below `ownQuiet` while another tone
+  // between `apartHz` and `hearHz` from it keyed (scored `quiet` or more). The whole history
+  // when there was none.
+  double aloneFor(double hz, double ownQuiet, double quiet, double apartHz, double hearHz) const;
   double binHz() const { return search_.binHz(); }
   int spectra() const { return search_.spectra(); }
   double secondsPerSpectrum() const { return search_.secondsPerSpectrum(); }
@@ -35,6 +41,8 @@ class BandFinder {
  private:
   bool rank();
   void normalise(int first, int last);
+  // The noise's level in the scores of bins first..last.
+  double local(int first, int last);
 
   robust::ToneSearch search_;
   double lowHz_, highHz_;
@@ -43,6 +51,11 @@ class BandFinder {
   std::vector<double> window_;  // scratch for its median
   std::vector<double> levels_;  // scratch for the loud level
   std::vector<robust::ToneCandidate> candidates_;
+  // The scores of the last spectra, a row of scores_ per spectrum, the newest at historyPos_.
+  std::vector<float> history_;
+  std::size_t historyRows_ = 0;
+  std::size_t historyPos_ = 0;
+  std::size_t historyFilled_ = 0;
 };
 
 }  // namespace sv::skimmer

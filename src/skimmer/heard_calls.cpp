@@ -38,19 +38,20 @@ bool Word::add(std::string_view text) {
 
 void HeardCalls::reset() {
   word_.clear();
-  sure_ = true;
+  least_ = kNoCharacter;
   recentPos_ = recentCount_ = 0;
 }
 
 void HeardCalls::character(std::string_view text, double margin) {
   word_.add(text);
-  sure_ = sure_ && margin >= kSureMargin;
+  least_ = std::min(least_, margin);
 }
 
-bool HeardCalls::recentlyRead(std::string_view word) const {
+std::size_t HeardCalls::timesRead(std::string_view word) const {
+  std::size_t times = 0;
   for (std::size_t i = 0; i < recentCount_; ++i)
-    if (!recent_[i].spoilt() && recent_[i].text() == word) return true;
-  return false;
+    times += !recent_[i].spoilt() && recent_[i].text() == word;
+  return times;
 }
 
 bool HeardCalls::cqBeforeDe() const {
@@ -66,7 +67,9 @@ std::optional<HeardCall> HeardCalls::endWord() {
   if (word_.empty()) return std::nullopt;
   std::optional<HeardCall> heard;
   const std::string_view text = word_.text();
-  if (sure_ && !word_.spoilt() && IsCallSign(text)) {
+  const std::size_t before = timesRead(text);
+  const bool sure = least_ >= kSureMargin && (least_ >= kClearMargin || before > 0);
+  if ((sure || before + 1 >= kTimesHeard) && !word_.spoilt() && IsCallSign(text)) {
     const std::string_view last =
         recentCount_ > 0 ? recent_[(recentPos_ + kRecentWords - 1) % kRecentWords].text() : "";
     std::optional<CallContext> context;
@@ -74,7 +77,7 @@ std::optional<HeardCall> HeardCalls::endWord() {
       context = cqBeforeDe() ? CallContext::CqDe : CallContext::AfterDe;
     else if (last == "TEST")
       context = CallContext::Contest;
-    else if (recentlyRead(text))
+    else if (before > 0)
       context = CallContext::SentTwice;
     if (context) heard = HeardCall{word_, *context};
   }
@@ -82,7 +85,7 @@ std::optional<HeardCall> HeardCalls::endWord() {
   recentPos_ = (recentPos_ + 1) % kRecentWords;
   recentCount_ = std::min(recentCount_ + 1, kRecentWords);
   word_.clear();
-  sure_ = true;
+  least_ = kNoCharacter;
   return heard;
 }
 

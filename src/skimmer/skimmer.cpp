@@ -11,8 +11,17 @@ constexpr int kHighestRate = 192000;
 // The working rate is at least this many times the band's top.
 constexpr double kWorkingOverTop = 2.5;
 // A new channel first reads this much of the past: the station's first characters, sent
-// before the finder was sure of it.
+// before the finder was sure of it. But not back beyond a spectrum on which a neighbour within
+// the channel's hearing keyed while the station's own score stood low (below kQuietScore, or
+// below a share of the score that opened the channel): the station had not started, the
+// channel would hear only the neighbour's leakage, and its decoder would lock onto that and
+// learn the neighbour's speed. The past then starts a lead before that spectrum, for a first
+// mark too weak to raise the score by itself.
 constexpr double kCatchUpSeconds = 3;
+constexpr double kRiseShare = 1.0 / 8;
+constexpr double kQuietScore = 3;
+constexpr double kLeadSeconds = 0.5;
+constexpr double kHearHz = 70;
 // A keyed tone on this many spectra in a row, at least this strong, opens a channel.
 constexpr int kOpenAfterSpectra = 3;
 constexpr double kOpenScore = 6;
@@ -73,7 +82,8 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
                                               (pass + stop) / 2 / sampleRate));
     frontDelay = front_->delay();
   }
-  finder_ = std::make_unique<BandFinder>(workingRate_, options_.lowestHz, options_.highestHz);
+  finder_ = std::make_unique<BandFinder>(workingRate_, options_.lowestHz, options_.highestHz,
+                                         kCatchUpSeconds);
   for (int i = 0; i < options_.maxChannels; ++i)
     channels_.push_back(
         std::make_unique<SkimChannel>(workingRate_, workingFactor_, frontDelay, listener_));
@@ -199,9 +209,15 @@ void Skimmer::open(const robust::ToneCandidate& c) {
     if (c.score < kReplaceRatio * finder_->scoreAt((*slot)->pitchHz())) return;
     (*slot)->stop(samples_);
   }
-  const auto past = std::min<std::int64_t>(working_, static_cast<std::int64_t>(ring_.size()));
   SkimChannel& channel = **slot;
+  const double alone = finder_->aloneFor(c.hz, std::max(kQuietScore, kRiseShare * c.score),
+                                         kQuietScore, kSameStationHz, kHearHz);
+  const auto past = std::min({working_, static_cast<std::int64_t>(ring_.size()),
+                              static_cast<std::int64_t>((alone + kLeadSeconds) * workingRate_)});
   channel.start(nextId_++, c.hz, working_ - past);
+  // The past is read through the filter the neighbours call for, or their keying, heard
+  // through the wide one, would be what the channel learns first.
+  channel.setNarrowFilter(hasNeighbour(c.hz, &channel));
   for (std::int64_t k = working_ - past; k < working_; ++k)
     channel.push(ring_[static_cast<std::size_t>(k % static_cast<std::int64_t>(ring_.size()))]);
 }
@@ -225,7 +241,6 @@ void Skimmer::sweep() {
   // Two channels drawn to one station: the older keeps it.
   for (auto& a : channels_) {
     if (!a->active()) continue;
-    bool narrow = false;
     for (auto& b : channels_) {
       if (b.get() == a.get() || !b->active()) continue;
       const double apart = std::abs(a->pitchHz() - b->pitchHz());
@@ -233,10 +248,16 @@ void Skimmer::sweep() {
         a->stop(samples_);
         break;
       }
-      narrow = narrow || apart < kNarrowBelowHz;
     }
-    if (a->active()) a->setNarrowFilter(narrow);
   }
+  for (auto& a : channels_)
+    if (a->active()) a->setNarrowFilter(hasNeighbour(a->pitchHz(), a.get()));
+}
+
+bool Skimmer::hasNeighbour(double hz, const SkimChannel* self) const {
+  return std::any_of(channels_.begin(), channels_.end(), [hz, self](const auto& c) {
+    return c.get() != self && c->active() && std::abs(c->pitchHz() - hz) < kNarrowBelowHz;
+  });
 }
 
 }  // namespace sv::skimmer

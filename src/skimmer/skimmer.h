@@ -59,6 +59,8 @@ class Skimmer {
   void sweep();
   bool owned(double hz) const;
   bool coolingDown(double hz) const;
+  // Whether another channel listens within kNarrowBelowHz of a pitch.
+  bool hasNeighbour(double hz, const SkimChannel* self) const;
 
   SkimmerListener& listener_;
   SkimmerOptions options_;

@@ -9,17 +9,19 @@
 namespace sv::skimmer {
 namespace {
 
-constexpr double kSure = 20, kUnsure = 2;
+constexpr double kSure = 20, kUnsure = 2, kBarelySure = 3.5;
 
-// Reads a text word by word, every character with the margin `sure`, except the characters of
-// the word at `unsureWord` (counted from 0), and gives the calls heard as "CALL:CONTEXT".
-std::vector<std::string> Heard(const std::string& text, int unsureWord = -1) {
+// Reads a text word by word, every character with the margin kSure, except the characters of
+// the word at `unsureWord` (counted from 0), read with `unsure`, and gives the calls heard as
+// "CALL:CONTEXT".
+std::vector<std::string> Heard(const std::string& text, int unsureWord = -1,
+                               double unsure = kUnsure) {
   HeardCalls calls;
   std::vector<std::string> heard;
   std::istringstream words(text);
   std::string word;
   for (int index = 0; words >> word; ++index) {
-    for (char c : word) calls.character(std::string(1, c), index == unsureWord ? kUnsure : kSure);
+    for (char c : word) calls.character(std::string(1, c), index == unsureWord ? unsure : kSure);
     if (auto call = calls.endWord())
       heard.push_back(std::string(call->call.text()) + ":" +
                       std::string(ContextName(call->context)));
@@ -32,6 +34,7 @@ TEST(HeardCalls, ListsACallOnlyWhereAStationSendsItsOwn) {
     std::string text;
     int unsureWord;
     std::vector<std::string> heard;
+    double unsure = kUnsure;
   };
   const Case cases[] = {
       {"CQ CQ DE DL1ABC DL1ABC K", -1, {"DL1ABC:CQ", "DL1ABC:twice"}},
@@ -49,8 +52,32 @@ TEST(HeardCalls, ListsACallOnlyWhereAStationSendsItsOwn) {
       // A CQ too long before the DE is another over.
       {"CQ A B C D E F G DE DL1ABC", -1, {"DL1ABC:DE"}},
       {"DE 5NN", -1, {}},
+      // In context, one character barely sure: heard once the call is read again.
+      {"CQ DE DL1ABC K", 2, {}, kBarelySure},
+      {"CQ TEST OK1RR TEST", 2, {}, kBarelySure},
+      {"CQ DE DL1ABC DL1ABC K", 2, {"DL1ABC:twice"}, kBarelySure},
+      {"CQ DE DL1ABC K CQ DE DL1ABC K", 2, {"DL1ABC:CQ"}, kBarelySure},
   };
-  for (const Case& c : cases) EXPECT_EQ(Heard(c.text, c.unsureWord), c.heard) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Heard(c.text, c.unsureWord, c.unsure), c.heard) << c.text;
+}
+
+// A weak signal's short characters lead their rivals by little even when read right: a call
+// read alike three times is heard whatever its margins; twice is not enough, nor three
+// different readings.
+TEST(HeardCalls, HearsACallReadAlikeThreeTimesWhateverItsMargins) {
+  const auto heard = [](const std::vector<std::string>& copies) {
+    HeardCalls calls;
+    std::vector<std::string> out;
+    for (const std::string& copy : copies)
+      for (const std::string word : {"CQ", "DE", copy.c_str(), "K"}) {
+        for (char c : word) calls.character(std::string(1, c), word == copy ? kUnsure : kSure);
+        if (auto call = calls.endWord()) out.push_back(std::string(call->call.text()));
+      }
+    return out;
+  };
+  EXPECT_EQ(heard({"TM6M", "TM6M", "TM6M"}), std::vector<std::string>{"TM6M"});
+  EXPECT_EQ(heard({"TM6M", "TM6M"}), std::vector<std::string>{});
+  EXPECT_EQ(heard({"TM6M", "TT6M", "TM6T"}), std::vector<std::string>{});
 }
 
 TEST(HeardCalls, ForgetsTheWordsBeforeAReset) {

@@ -45,11 +45,34 @@ TEST(Skimmer, CopiesTwoStationsFiftyHertzApartEachOnItsOwnChannel) {
   const auto stations = SkimScene(scene, 12000);
   const StationEntry* low = Near(stations, 800);
   const StationEntry* high = Near(stations, 850);
-  ASSERT_NE(low, nullptr);
-  ASSERT_NE(high, nullptr);
+  ASSERT_NE(low, nullptr) << Listing(stations);
+  ASSERT_NE(high, nullptr) << Listing(stations);
   ASSERT_NE(low, high);
   EXPECT_LE(ErrorRate(a, low->text), 0.05) << low->text;
   EXPECT_LE(ErrorRate(b, high->text), 0.05) << high->text;
+}
+
+// A station that starts while its neighbour already keys: the past its channel reads first
+// holds only the neighbour's leakage, which its decoder must not learn from.
+TEST(Skimmer, AStationStartingBesideAKeyingNeighbourIsCopiedFromItsFirstWord) {
+  const struct {
+    double neighbourHz, neighbourWpm, hz, wpm, snr;
+  } cases[] = {{800, 25, 840, 30, 10}, {2000, 24, 2050, 32, 15}, {1400, 28, 1345, 22, 10}};
+  const std::string neighbour = "CQ CQ DE PA3ABC PA3ABC K";
+  const std::string text = "CQ CQ DE SP5XYZ SP5XYZ K CQ CQ DE SP5XYZ SP5XYZ K";
+  for (const auto& c : cases) {
+    const std::string scene =
+        "rate 12000\nseed 21\nseconds 30\nstation pitch=" + std::to_string(c.neighbourHz) +
+        " wpm=" + std::to_string(c.neighbourWpm) + " snr=" + std::to_string(c.snr) +
+        " start=1 end=29 repeat text=\"" + neighbour + "\"\nstation pitch=" + std::to_string(c.hz) +
+        " wpm=" + std::to_string(c.wpm) + " snr=" + std::to_string(c.snr) + " start=2.5 text=\"" +
+        text + "\"\n";
+    const auto stations = SkimScene(scene, 12000);
+    const StationEntry* s = Near(stations, c.hz);
+    ASSERT_NE(s, nullptr) << c.hz << Listing(stations);
+    EXPECT_LE(ErrorRate(text, s->text), 0.05) << c.hz << ": " << s->text;
+    EXPECT_EQ(s->call, "SP5XYZ") << c.hz;
+  }
 }
 
 TEST(Skimmer, AQsoOnOneFrequencyIsOneChannelCopiedAtBothSpeeds) {
