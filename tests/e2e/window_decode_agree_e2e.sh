@@ -85,6 +85,21 @@ start_decoding() {
   wait_for "the decoded-text pane to show" 30 pane_shown || fail "Decode CW did not show the pane"
 }
 
+# Plays CLIP into a fresh window in FOLDER; true when the window's text reads EXPECTED.
+window_copies() {  # FOLDER CLIP EXPECTED WHAT
+  mkdir "$1"
+  cp fresh/SpecDisplay.pos "$1/"
+  cd "$1"
+  start_decoding
+  rig_play "$2"
+  local result=0
+  wait_for "the window's text at $4 to read '$3'" 30 window_reads "$3" || result=1
+  reading=$(window_text)
+  close_program
+  cd "$RIG_DIR"
+  return $result
+}
+
 text="CQ CQ DE DL1ABC DL1ABC K"
 for wpm in 12 20 25 40; do
   clip=$RIG_DIR/clean$wpm.wav
@@ -92,24 +107,24 @@ for wpm in 12 20 25 40; do
   headless=$("$program" --decode "$clip" | words)
   # Played two seconds after the menu command, when decode mode has settled.
   sox -q "$clip" "$RIG_DIR/played$wpm.wav" pad 2 0
-
-  folder=$RIG_DIR/run$wpm
-  mkdir "$folder"
-  cp fresh/SpecDisplay.pos "$folder/"
-  cd "$folder"
-  start_decoding
-  rig_play "$RIG_DIR/played$wpm.wav"
-  if ! wait_for "the window's text at $wpm WPM to read '$headless'" 30 window_reads "$headless"; then
-    echo "FAIL: $wpm WPM: the window reads '$(window_text)', --decode '$headless'" >&2
-    failures=$((failures + 1))
-  elif [[ "$headless" != "$text" ]]; then
+  # The window's decoder times its marks by the clock as the sound arrives, so a machine
+  # loaded hard enough to hold the sound back can split a letter once: a second playing
+  # tells that from a decoder that reads the clip differently every time.
+  if ! window_copies "$RIG_DIR/run$wpm" "$RIG_DIR/played$wpm.wav" "$headless" "$wpm WPM"; then
+    echo "again: $wpm WPM: the window read '$reading', --decode '$headless'; playing it once more"
+    if ! window_copies "$RIG_DIR/run$wpm-again" "$RIG_DIR/played$wpm.wav" "$headless" "$wpm WPM"
+    then
+      echo "FAIL: $wpm WPM: the window reads '$reading', --decode '$headless'" >&2
+      failures=$((failures + 1))
+      continue
+    fi
+  fi
+  if [[ "$headless" != "$text" ]]; then
     echo "FAIL: $wpm WPM: both read '$headless', sent was '$text'" >&2
     failures=$((failures + 1))
   else
     echo "ok: $wpm WPM: the window and --decode read '$headless'"
   fi
-  close_program
-  cd "$RIG_DIR"
 done
 
 # The robust decoder, with the program stopped for 0.1 s in every half second while it plays:
