@@ -47,7 +47,7 @@ Tracking Track(double fadeDb) {
         const double a = down ? std::sqrt(markPower(frame)) : 0;
         const double power = std::norm(std::complex<double>(a + noise(), noise()));
         levels.push(power, down, false);
-        if (!down) levels.pushQuiet(power);
+        if (!down) levels.pushQuiet(power, power);
         if (frame > 5 * kFramesPerSecond && markPower(frame) > 4 && levels.mark() > 0) {
           errorSum += std::abs(10 * std::log10(levels.mark() / markPower(frame)));
           ++errorFrames;
@@ -84,11 +84,79 @@ TEST(LevelTracker, TakesTheNoiseOfAPowerAveragedOverPiecesFromItsOwnMedian) {
         const double re = gauss.Next(), im = gauss.Next();
         power += (re * re + im * im) / 2 / dof;
       }
-      levels.pushQuiet(power);
+      levels.pushQuiet(power, power);
       levels.push(power, false, false);
     }
     EXPECT_NEAR(levels.noise(), 1.0, 0.06) << dof << " pieces";
   }
+}
+
+// One second of near-silence, then `seconds` of noise of mean power 1 cut into the runs a
+// detector on the silence's levels makes of it: 20 frames taken for a mark, 60 for a gap, the
+// gap's frames pushed as quiet ones. Returns the noise level at the end.
+double NoiseAfterSilence(double seconds) {
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(5);
+  const auto power = [&gauss](double mean) {
+    const double re = gauss.Next(), im = gauss.Next();
+    return mean * (re * re + im * im) / 2;
+  };
+  for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+    const double p = power(1e-12);
+    levels.push(p, false, false);
+    levels.pushQuiet(p, p);
+  }
+  for (int frame = 0; frame < seconds * kFramesPerSecond; ++frame) {
+    const double p = power(1);
+    const bool down = frame % 80 < 20;
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  return levels.noise();
+}
+
+TEST(LevelTracker, LearnsNoiseThatComesAfterSilenceAfreshFromTheGaps) {
+  // The gaps' own noise stands 120 dB over the silence's: within a second the noise is learnt
+  // again. The gaps it had learnt in the silence outweighed them for seconds, and read the
+  // noise as marks with thousands of nats each.
+  EXPECT_NEAR(10 * std::log10(NoiseAfterSilence(1)), 0, 3);
+}
+
+TEST(LevelTracker, StandsStillThroughDigitalSilence) {
+  // Three seconds of keyed noise of mean power 1, two of digital silence (the input muted),
+  // then the noise again: it is known at once. Learnt from the silence, it would stand far
+  // under the noise that follows, and be learnt again only after a warm-up.
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(4);
+  for (int frame = 0; frame < 5.1 * kFramesPerSecond; ++frame) {
+    const bool silent = frame >= 3 * kFramesPerSecond && frame < 5 * kFramesPerSecond;
+    const double re = gauss.Next(), im = gauss.Next();
+    const double p = silent ? 0 : (re * re + im * im) / 2;
+    const bool down = frame % 80 < 20;
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  EXPECT_TRUE(levels.ready());
+  EXPECT_NEAR(10 * std::log10(levels.noise()), 0, 3);
+}
+
+TEST(LevelTracker, KeepsItsNoiseWhereFadedMarksAreTakenForGaps) {
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(9);
+  const auto power = [&gauss](double mean) {
+    const double re = gauss.Next(), im = gauss.Next();
+    return mean * (re * re + im * im) / 2;
+  };
+  // Noise of mean power 1 heard in the gaps for five seconds, then a deep fade whose marks,
+  // 15 dB over the noise, are taken for gaps for a second.
+  for (int frame = 0; frame < 6 * kFramesPerSecond; ++frame) {
+    const bool faded = frame >= 5 * kFramesPerSecond;
+    const bool down = frame % 80 < 20;
+    const double p = power(down ? 100 : (faded ? 30 : 1));
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  EXPECT_NEAR(10 * std::log10(levels.noise()), 0, 3);
 }
 
 }  // namespace
