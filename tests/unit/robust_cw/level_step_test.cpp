@@ -73,6 +73,19 @@ TEST(LevelStep, NoiseThatStepsUpStaysNoise) {
   }
 }
 
+TEST(LevelStep, AWeakCallBetweenSilenceAndNoiseComesOutAlone) {
+  const std::string call = "CQ CQ DE DL1ABC DL1ABC K";
+  cwgen::Options o = Tone(3);
+  o.seed = 7;
+  o.leadInMs = 1500;
+  o.tailMs = 20000;  // the noise goes on after the call
+  const std::vector<float> samples = Clip(call, o);
+  for (const double silence : {0.0, 1.0, 2.0}) {
+    EXPECT_EQ(DecodeText(After(silence, 0, samples), kRate), call + " ")
+        << silence << " s of digital silence first";
+  }
+}
+
 TEST(LevelStep, CopiesOnWhenTheVolumeIsTurnedUp) {
   const std::string text = "CQ CQ DE DL1ABC DL1ABC K THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
   for (const double snrDb : {10.0, 3.0}) {
