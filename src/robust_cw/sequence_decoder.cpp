@@ -30,6 +30,10 @@ constexpr double kSilentCharacterCost = 1.5;
 constexpr double kPauseFree = 2;
 constexpr double kPauseOdds = 3;
 constexpr double kMostPauseOdds = 12;
+// A key-down run this many dashes long is no element: a carrier (a station tuning, a key left
+// down) or noise that stepped up explains its evidence as well as any character does, so the
+// reading of it as nothing does not pay that evidence.
+constexpr double kLongestElementDashes = 3;
 // Hypotheses this far behind the best are dropped.
 constexpr double kPruneBelow = 30.0;
 // The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
@@ -189,7 +193,7 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
       c.score += strength;
       if (run.mark) {
         c.characterScore += strength;
-        c.markEvidence += run.evidence;
+        if (frames <= kLongestElementDashes * l.dash) c.markEvidence += run.evidence;
       }
       candidates_.push_back(c);
     }

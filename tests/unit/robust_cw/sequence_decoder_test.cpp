@@ -142,6 +142,22 @@ TEST(SequenceDecoder, AsksMoreOfACharacterTheLongerNothingWasRead) {
   }
 }
 
+TEST(SequenceDecoder, ReadsAKeyDownFarLongerThanADashAsNothing) {
+  // A T, then the key down for thirty units, as a carrier or noise that steps up keys it: it
+  // is no T, however sure the detector is of it. A dash a little long is still one.
+  const struct {
+    double units;
+    const char* text;
+  } cases[] = {{30, "T "}, {4, "T T "}};
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    Runs runs(decoder);
+    runs.key({20, 3, 10, c.units});
+    EXPECT_EQ(runs.end(), c.text) << c.units << " units down";
+  }
+}
+
 TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
   // T, a short mark the detector is fairly sure of, E. Against a signal of unknown strength it
   // is a dot (T, dot, dot: D); against the other marks, which hold over ten times its evidence
