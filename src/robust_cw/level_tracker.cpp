@@ -53,11 +53,20 @@ constexpr double kAboveNoiseAlone = 2.0;
 // The mark level follows a fade from a shorter memory once its level over the last second
 // moves this much in a second (root mean square, in dB), fully from kFadingSwingDb on. A steady
 // signal's moves about 1 dB; the shorter memory's noise would cost it more than the lag saves.
+// A Rayleigh path's gain drops 10 dB within half a second, though its calm spells keep the
+// swing near 2 dB: the last fifth of a second takes over early, or the level stays 6 dB and
+// more above the marks in the drops, where they are read as key up.
+// The shorter memory holds at least a few elements of a slow sender's, or the loudest of its
+// frames are one dash's and the gaps between.
 constexpr double kQuickMemorySeconds = 0.2;
-constexpr double kSteadySwingDb = 2.5;
-constexpr double kFadingSwingDb = 3.5;
-// How fast the swing follows, per update of the levels (about a second).
-constexpr double kSwingFollow = 0.02;
+constexpr double kQuickMemorySums = 5;
+constexpr double kSteadySwingDb = 2.0;
+constexpr double kFadingSwingDb = 2.5;
+// The swing is the median of the squared changes over the last few seconds, scaled to their
+// mean square as normal changes have it: a fade keeps it up, one step of the level (the volume
+// turned, another station, the end of a silence) moves it for a second only and so not at all.
+constexpr double kSwingMemorySeconds = 4;
+constexpr double kMedianOfSquare = 0.455;  // of a normal variable's square, over its mean
 // The swing is measured only while at least this share of the last second was key down: in a
 // longer pause, as between Farnsworth characters, the key-down frames' share of the memory is
 // mostly noise and the mark level sags without any fade.
@@ -137,6 +146,7 @@ LevelTracker::LevelTracker(double framesPerSecond)
       quick_(framesPerSecond, kQuickMemorySeconds),
       quiet_(framesPerSecond, 3.0),
       floor_(framesPerSecond, kLeastFloorMemorySeconds),
+      changes_(framesPerSecond / kUpdateEvery, kSwingMemorySeconds),
       recentQuiet_(framesPerSecond, kLeastFloorMemorySeconds),
       steadyDb_(
           static_cast<std::size_t>(std::max(1.0, std::round(framesPerSecond / kUpdateEvery)))),
@@ -144,7 +154,8 @@ LevelTracker::LevelTracker(double framesPerSecond)
       lowScale_(kNoiseScale),
       dutyStep_(1 / framesPerSecond),
       quietStep_(1 / (3.0 * framesPerSecond)),
-      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond) {
+      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond),
+      leastQuickMemory_(kQuickMemorySeconds * framesPerSecond) {
   setSumLength(1);
 }
 
@@ -153,6 +164,7 @@ void LevelTracker::setSumLength(int frames) {
   recentQuietLeast_ = static_cast<int>(kRecentQuietSums * frames);
   recentQuiet_.setMemory(kRecentQuietSums * frames);
   floor_.setMemory(std::max(kFloorMemorySums * frames, leastFloorMemory_));
+  quick_.setMemory(std::max(kQuickMemorySums * frames, leastQuickMemory_));
 }
 
 void LevelTracker::reset() {
@@ -169,6 +181,7 @@ void LevelTracker::reset() {
   steadyDbPos_ = 0;
   swingUpdates_ = 0;
   swing_ = 0;
+  changes_.reset();
   quietWeight_ = 0;
   noise_ = 0;
   mark_ = 0;
@@ -267,7 +280,8 @@ void LevelTracker::followSwing(double steadyMark, double duty) {
   steadyDbPos_ = (steadyDbPos_ + 1) % steadyDb_.size();
   // The first second has nothing to compare with.
   if (++swingUpdates_ > static_cast<int>(steadyDb_.size())) {
-    swing_ += kSwingFollow * (change * change - swing_);
+    changes_.add(change * change);
+    swing_ = changes_.percentile(0.5) / kMedianOfSquare;
   }
 }
 

@@ -88,6 +88,7 @@ class LevelTracker {
   // quick_ the mark over the last fifth of a second for a fading signal, floor_ the quietest
   // frames of the last moments, against which the gaps' noise must not have gone stale.
   DecayingHistogram slow_, fast_, quick_, quiet_, floor_;
+  DecayingHistogram changes_;  // the squares of the changes in steadyDb_ over its length
   // The quiet frames of the last few sums, which must not stand far above the noise learnt.
   DecayingHistogram recentQuiet_;
   int recentQuietCount_ = 0;  // quiet frames heard since the noise was last learnt afresh
@@ -110,6 +111,7 @@ class LevelTracker {
   int sinceQuiet_ = 0;  // frames since the last one known to hold noise alone
   int staleAfter_ = 0;  // frames without one after which the noise may have gone stale
   double leastFloorMemory_;  // frames
+  double leastQuickMemory_;  // frames
 };
 
 }  // namespace sv::robust
