@@ -56,10 +56,7 @@ constexpr double kAboveNoiseAlone = 2.0;
 // A Rayleigh path's gain drops 10 dB within half a second, though its calm spells keep the
 // swing near 2 dB: the last fifth of a second takes over early, or the level stays 6 dB and
 // more above the marks in the drops, where they are read as key up.
-// The shorter memory holds at least a few elements of a slow sender's, or the loudest of its
-// frames are one dash's and the gaps between.
 constexpr double kQuickMemorySeconds = 0.2;
-constexpr double kQuickMemorySums = 5;
 constexpr double kSteadySwingDb = 2.0;
 constexpr double kFadingSwingDb = 2.5;
 // The swing is the median of the squared changes over the last few seconds, scaled to their
@@ -154,8 +151,7 @@ LevelTracker::LevelTracker(double framesPerSecond)
       lowScale_(kNoiseScale),
       dutyStep_(1 / framesPerSecond),
       quietStep_(1 / (3.0 * framesPerSecond)),
-      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond),
-      leastQuickMemory_(kQuickMemorySeconds * framesPerSecond) {
+      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond) {
   setSumLength(1);
 }
 
@@ -164,7 +160,6 @@ void LevelTracker::setSumLength(int frames) {
   recentQuietLeast_ = static_cast<int>(kRecentQuietSums * frames);
   recentQuiet_.setMemory(kRecentQuietSums * frames);
   floor_.setMemory(std::max(kFloorMemorySums * frames, leastFloorMemory_));
-  quick_.setMemory(std::max(kQuickMemorySums * frames, leastQuickMemory_));
 }
 
 void LevelTracker::reset() {

@@ -111,7 +111,6 @@ class LevelTracker {
   int sinceQuiet_ = 0;  // frames since the last one known to hold noise alone
   int staleAfter_ = 0;  // frames without one after which the noise may have gone stale
   double leastFloorMemory_;  // frames
-  double leastQuickMemory_;  // frames
 };
 
 }  // namespace sv::robust
