@@ -33,6 +33,10 @@ const double kNoiseScale = -std::log(1 - kNoisePercentile);
 // The standard normal's quantile at that percentile.
 constexpr double kNoiseQuantileZ = -0.8416;
 
+// A clean recording has next to no noise: it is taken 40 dB under the mark, which is plenty
+// and keeps the likelihoods within what doubles resolve.
+constexpr double kCleanNoise = 1e-4;
+
 // Share of the quiet histogram's memory that must have been heard before it gives the noise.
 constexpr double kLeastQuietWeight = 0.15;
 
@@ -49,11 +53,17 @@ constexpr double kAboveNoiseAlone = 2.0;
 // The mark level follows a fade from a shorter memory once its level over the last second
 // moves this much in a second (root mean square, in dB), fully from kFadingSwingDb on. A steady
 // signal's moves about 1 dB; the shorter memory's noise would cost it more than the lag saves.
+// A Rayleigh path's gain drops 10 dB within half a second, though its calm spells keep the
+// swing near 2 dB: the last fifth of a second takes over early, or the level stays 6 dB and
+// more above the marks in the drops, where they are read as key up.
 constexpr double kQuickMemorySeconds = 0.2;
-constexpr double kSteadySwingDb = 2.5;
-constexpr double kFadingSwingDb = 3.5;
-// How fast the swing follows, per update of the levels (about a second).
-constexpr double kSwingFollow = 0.02;
+constexpr double kSteadySwingDb = 2.0;
+constexpr double kFadingSwingDb = 2.5;
+// The swing is the median of the squared changes over the last few seconds, scaled to their
+// mean square as normal changes have it: a fade keeps it up, one step of the level (the volume
+// turned, another station, the end of a silence) moves it for a second only and so not at all.
+constexpr double kSwingMemorySeconds = 4;
+constexpr double kMedianOfSquare = 0.455;  // of a normal variable's square, over its mean
 // The swing is measured only while at least this share of the last second was key down: in a
 // longer pause, as between Farnsworth characters, the key-down frames' share of the memory is
 // mostly noise and the mark level sags without any fade.
@@ -82,6 +92,14 @@ const double kFloorScale = -std::log(1 - kFloorPercentile);
 constexpr double kStaleFactor = 20;
 constexpr double kFloorOfMark = 0.3;
 constexpr double kStaleAfterSums = 25;
+// Where quiet frames still come, their own recent level shows the step: the median of the last
+// kRecentQuietSums matched sums' worth of them (crashes blanked), once that many were heard,
+// standing kQuietStaleFactor above the noise learnt. A keyed signal's quiet frames are its
+// gaps' noise, whose median over a few sums strays by a few dB, and the marks of a deep fade
+// that the likelihoods take for gaps, some 15 dB over the noise at most; noise that comes
+// after digital silence or a quiet spell stands 30 dB and more above what was learnt there.
+constexpr double kRecentQuietSums = 2;
+constexpr double kQuietStaleFactor = 100;
 
 }  // namespace
 
@@ -125,6 +143,8 @@ LevelTracker::LevelTracker(double framesPerSecond)
       quick_(framesPerSecond, kQuickMemorySeconds),
       quiet_(framesPerSecond, 3.0),
       floor_(framesPerSecond, kLeastFloorMemorySeconds),
+      changes_(framesPerSecond / kUpdateEvery, kSwingMemorySeconds),
+      recentQuiet_(framesPerSecond, kLeastFloorMemorySeconds),
       steadyDb_(
           static_cast<std::size_t>(std::max(1.0, std::round(framesPerSecond / kUpdateEvery)))),
       medianScale_(std::numbers::ln2),
@@ -137,6 +157,8 @@ LevelTracker::LevelTracker(double framesPerSecond)
 
 void LevelTracker::setSumLength(int frames) {
   staleAfter_ = static_cast<int>(kStaleAfterSums * frames);
+  recentQuietLeast_ = static_cast<int>(kRecentQuietSums * frames);
+  recentQuiet_.setMemory(kRecentQuietSums * frames);
   floor_.setMemory(std::max(kFloorMemorySums * frames, leastFloorMemory_));
 }
 
@@ -146,11 +168,15 @@ void LevelTracker::reset() {
   quick_.reset();
   quiet_.reset();
   floor_.reset();
+  recentQuiet_.reset();
+  recentQuietCount_ = 0;
   sinceQuiet_ = 0;
+  toneHolds_ = false;
   std::fill(steadyDb_.begin(), steadyDb_.end(), 0.0);
   steadyDbPos_ = 0;
   swingUpdates_ = 0;
   swing_ = 0;
+  changes_.reset();
   quietWeight_ = 0;
   noise_ = 0;
   mark_ = 0;
@@ -159,10 +185,24 @@ void LevelTracker::reset() {
   frames_ = 0;
 }
 
-void LevelTracker::pushQuiet(double power) {
+void LevelTracker::pushQuiet(double power, double blankedPower) {
+  if (!(power > 0)) return;  // digital silence, as above
   quiet_.add(power);
   quietWeight_ += quietStep_ * (1 - quietWeight_);
+  // Only the frames the likelihoods took for gaps: before the levels are known every frame is
+  // taken for one, the marks too.
+  if (deciding()) {
+    recentQuiet_.add(blankedPower);
+    ++recentQuietCount_;
+  }
   sinceQuiet_ = 0;
+}
+
+bool LevelTracker::gapsStandAbove(double gapNoise) const {
+  if (toneHolds_ || recentQuietCount_ < recentQuietLeast_) return false;
+  // Against the noise as the likelihoods take it: a clean recording's is set by the mark.
+  const double heard = std::max(gapNoise, kCleanNoise * mark_);
+  return recentQuiet_.percentile(0.5) / medianScale_ > kQuietStaleFactor * heard;
 }
 
 bool LevelTracker::noiseIsStale(double gapNoise) const {
@@ -176,25 +216,35 @@ void LevelTracker::relearnNoise() {
   slow_.reset();
   quiet_.reset();
   quietWeight_ = 0;
+  recentQuiet_.reset();
+  recentQuietCount_ = 0;
   noise_ = 0;
-  frames_ = 0;
+  // The new noise stands far above the old: a fifth of the first warm-up tells it well enough,
+  // and a mark that follows soon after the step is not lost.
+  frames_ = warmUpFrames_ - warmUpFrames_ / 5;
+  frames_ -= frames_ % kUpdateEvery;
   sinceQuiet_ = 0;
 }
 
 void LevelTracker::push(double power, bool keyDown, bool toneHolds) {
+  // Digital silence (the input muted, a recording's silent start, or before it plays) holds no
+  // noise to learn: it would set the noise far under the noise that follows, whose every
+  // frame would then read as a mark. The levels stand still through it.
+  if (!(power > 0)) return;
   // Percentiles shrug off a static crash, and follow a fade within a second.
   slow_.add(power);
   fast_.add(power);
   quick_.add(power);
   floor_.add(power);
   sinceQuiet_ = toneHolds ? 0 : sinceQuiet_ + 1;  // a tone that holds its phase is no noise
+  toneHolds_ = toneHolds;
   duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
   if (++frames_ % kUpdateEvery != 0) return;
   // Once the gaps between marks have been heard for a while, the noise is their median power;
   // before, a low percentile of all frames, which the marks among them pull up.
   noise_ = quietWeight_ >= kLeastQuietWeight ? quiet_.percentile(0.5) / medianScale_
                                              : slow_.percentile(kNoisePercentile) / lowScale_;
-  if (noiseIsStale(noise_)) {
+  if (gapsStandAbove(noise_) || noiseIsStale(noise_)) {
     relearnNoise();
     return;
   }
@@ -214,9 +264,7 @@ void LevelTracker::push(double power, bool keyDown, bool toneHolds) {
   }
   // P(power > q * mean) = exp(-q) for noise alone.
   leastSnr_ = std::max(kLeastSnr, kAboveNoiseAlone * (-std::log(duty / 2) - 1));
-  // A clean recording has next to no noise; 40 dB under the mark is plenty and keeps the
-  // likelihoods within what doubles resolve.
-  noise_ = std::max(noise_, 1e-4 * mark_);
+  noise_ = std::max(noise_, kCleanNoise * mark_);
 }
 
 void LevelTracker::followSwing(double steadyMark, double duty) {
@@ -227,7 +275,8 @@ void LevelTracker::followSwing(double steadyMark, double duty) {
   steadyDbPos_ = (steadyDbPos_ + 1) % steadyDb_.size();
   // The first second has nothing to compare with.
   if (++swingUpdates_ > static_cast<int>(steadyDb_.size())) {
-    swing_ += kSwingFollow * (change * change - swing_);
+    changes_.add(change * change);
+    swing_ = changes_.percentile(0.5) / kMedianOfSquare;
   }
 }
 
@@ -244,14 +293,14 @@ void LevelTracker::setDegreesOfFreedom(double dof) {
 }
 
 double LevelTracker::powerLogLikelihoodRatio(double power, double dof) const {
-  if (!ready() || snr() < leastSnr_) return -10;
+  if (!deciding()) return -10;
   const double s = snr();
   return dof * (power / noise_ * s / (1 + s) - std::log1p(s)) + kKeyDownPrior;
 }
 
 double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
                                         std::complex<double> prior) const {
-  if (!ready() || snr() < leastSnr_) return -10;
+  if (!deciding()) return -10;
   // A tone of unknown phase weighs I0(2A|s|/N); with the phase known to have the von Mises
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
   // over I0 of the prior's concentration.

@@ -3,8 +3,8 @@
 // gaps were heard, from a low percentile of all frames), the mark level from the middle of the
 // key-down frames' share of the last second, or of the last fifth of a second while the signal
 // fades. Neither assumes any input level. Where the noise steps up and no gap is heard any
-// more to learn it from, the quietest frames of the last moments show it, and it is learnt
-// afresh.
+// more to learn it from, the quietest frames of the last moments show it; where gaps are still
+// heard, their own recent level does; either way it is learnt afresh.
 #pragma once
 
 #include <cmath>
@@ -40,8 +40,9 @@ class LevelTracker {
   // and noise's does not.
   void push(double power, bool keyDown, bool toneHolds);
   // The power of a frame known to hold noise alone: the matched filter reached no mark on
-  // either side of it.
-  void pushQuiet(double power);
+  // either side of it; `blankedPower`: the same with static crashes blanked, which shows a step
+  // in the noise without taking a crash for one.
+  void pushQuiet(double power, double blankedPower);
   void reset();
   // The matched sum covers this many frames: the gaps that give the noise come at least once
   // in so many of them.
@@ -66,6 +67,8 @@ class LevelTracker {
   // Enough frames seen for the percentiles to mean something: until then every frame is
   // taken for key up.
   bool ready() const { return frames_ >= warmUpFrames_ && noise_ > 0; }
+  // Ready, and the mark stands far enough above the noise for the frames to be told apart.
+  bool deciding() const { return ready() && snr() >= leastSnr_; }
   // The mark's signal-to-noise ratio in the matched bandwidth.
   double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
   // How far the mark level over the last second moves in a second, in dB (root mean square):
@@ -77,6 +80,7 @@ class LevelTracker {
  private:
   void followSwing(double steadyMark, double duty);
   bool noiseIsStale(double gapNoise) const;
+  bool gapsStandAbove(double gapNoise) const;
   void relearnNoise();
 
   int warmUpFrames_;
@@ -84,6 +88,12 @@ class LevelTracker {
   // quick_ the mark over the last fifth of a second for a fading signal, floor_ the quietest
   // frames of the last moments, against which the gaps' noise must not have gone stale.
   DecayingHistogram slow_, fast_, quick_, quiet_, floor_;
+  DecayingHistogram changes_;  // the squares of the changes in steadyDb_ over its length
+  // The quiet frames of the last few sums, which must not stand far above the noise learnt.
+  DecayingHistogram recentQuiet_;
+  int recentQuietCount_ = 0;  // quiet frames heard since the noise was last learnt afresh
+  int recentQuietLeast_ = 0;  // of them, enough for their median to mean something
+  bool toneHolds_ = false;    // as the last frame pushed found it
   std::vector<double> steadyDb_;  // the last second's marks from fast_, at each update
   std::size_t steadyDbPos_ = 0;
   int swingUpdates_ = 0;

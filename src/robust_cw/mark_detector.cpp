@@ -56,6 +56,7 @@ MarkDetector::MarkDetector(double framesPerSecond)
       history_(static_cast<std::size_t>(std::ceil(kLongestDotSeconds * framesPerSecond)) + 1),
       rawHistory_(history_.capacity()),
       powers_(2 * history_.capacity()),
+      blankedPowers_(powers_.capacity()),
       longestCrash_(static_cast<int>(std::ceil(kLongestCrashSeconds * framesPerSecond))),
       carrier_(framesPerSecond, static_cast<int>(history_.capacity())),
       power_(framesPerSecond, static_cast<int>(history_.capacity()) - 1,
@@ -131,16 +132,19 @@ void MarkDetector::advanceSums(std::complex<float> z, std::complex<float> raw) {
   rawSum_ += std::complex<double>(raw.real() - rawLeaving.real(), raw.imag() - rawLeaving.imag());
 }
 
-void MarkDetector::learnQuiet(double rawPower, std::int64_t frame, const KeySegmenter& segmenter) {
+void MarkDetector::learnQuiet(double rawPower, double blankedPower, std::int64_t frame,
+                              const KeySegmenter& segmenter) {
   // The noise is learnt from frames in the middle of long enough gaps: a frame this far back
   // holds no part of the mark before the gap, and the key, still up now, shows that no mark
   // after it had begun to enter it.
   const std::int64_t quietLag = sumLength_ + segmenter.minimum();
   powers_.at(frame) = rawPower;
+  blankedPowers_.at(frame) = blankedPower;
   const KeyRun gap = segmenter.current();
   if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
-    levels_.pushQuiet(powers_.at(frame - quietLag));
-    power_.levels().pushQuiet(power_.powerBack(static_cast<int>(quietLag)));
+    levels_.pushQuiet(powers_.at(frame - quietLag), blankedPowers_.at(frame - quietLag));
+    const double power = power_.powerBack(static_cast<int>(quietLag));
+    power_.levels().pushQuiet(power, power);  // its sums are blanked already
   }
 }
 
@@ -184,7 +188,7 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   const double rawPower = std::norm(rawSum_) / norm;
   levels_.push(rawPower, segmenter.keyDown(), carrier_.locked());
   learnMarkSpread(frame, segmenter);
-  learnQuiet(rawPower, frame, segmenter);
+  learnQuiet(rawPower, std::norm(sum_) / norm, frame, segmenter);
   // The carrier's phase is followed with the key state judged by power alone: a phase gone
   // astray must not make the marks that would bring it back look like noise.
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);

@@ -51,7 +51,8 @@ class MarkDetector {
  private:
   std::complex<float> blank(std::complex<float> z, bool keyDown);
   void advanceSums(std::complex<float> z, std::complex<float> raw);
-  void learnQuiet(double rawPower, std::int64_t frame, const KeySegmenter& segmenter);
+  void learnQuiet(double rawPower, double blankedPower, std::int64_t frame,
+                  const KeySegmenter& segmenter);
   void learnMarkSpread(std::int64_t frame, const KeySegmenter& segmenter);
   // Whether the marks are read by their power alone, their phase left out (see the .cpp).
   void choosePowerDetector();
@@ -60,6 +61,7 @@ class MarkDetector {
   Ring<std::complex<float>> history_;     // the last frames, crashes blanked
   Ring<std::complex<float>> rawHistory_;  // the same frames as they came, for the levels
   Ring<double> powers_;                   // the matched filter's last powers, by frame
+  Ring<double> blankedPowers_;            // the same with crashes blanked
   std::int64_t count_ = 0;                // frames pushed since the reset
   int sumLength_ = 1;
   std::complex<double> sum_{}, rawSum_{};

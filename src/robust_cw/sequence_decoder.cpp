@@ -22,6 +22,18 @@ constexpr double kDropCost = 12.0;
 // Reading a character as nothing costs this much beyond the evidence of its marks: the odds
 // of noise keying a character against a character sent.
 constexpr double kSilentCharacterCost = 1.5;
+// A sender keys on or has stopped: the odds of a character against noise fall the longer
+// nothing has been read since the last character, by kPauseOdds nats a word gap from
+// kPauseFree word gaps on, by kMostPauseOdds at most, so that the noise peaks after a signal
+// has ended or faded out are not read as a trail of E and T. A station that comes back keys
+// marks that hold far more.
+constexpr double kPauseFree = 2;
+constexpr double kPauseOdds = 3;
+constexpr double kMostPauseOdds = 12;
+// A key-down run this many dashes long is no element: a carrier (a station tuning, a key left
+// down) or noise that stepped up explains its evidence as well as any character does, so the
+// reading of it as nothing does not pay that evidence.
+constexpr double kLongestElementDashes = 3;
 // Hypotheses this far behind the best are dropped.
 constexpr double kPruneBelow = 30.0;
 // The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
@@ -129,7 +141,11 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   const std::int64_t now = h.runStart + static_cast<std::int64_t>(h.run);
   const std::int64_t quietSince = h.lastCharacterEnd >= 0 ? h.lastCharacterEnd : h.charEnd;
   Hypothesis silent = c;
-  silent.score -= h.characterScore + h.markEvidence + kSilentCharacterCost;
+  const double pause = h.lastCharacterEnd >= 0
+                          ? static_cast<double>(h.charStart - h.lastCharacterEnd) / l.wordGap
+                          : 0;
+  const double pauseOdds = std::clamp(kPauseOdds * (pause - kPauseFree), 0.0, kMostPauseOdds);
+  silent.score -= h.characterScore + h.markEvidence + kSilentCharacterCost - pauseOdds;
   endCharacter(silent, static_cast<double>(now - quietSince), quietSince, l, wordOnly);
   // How often the character comes in traffic counts at its own odds against the audio's.
   c.score += trie_.logPrior(symbol);
@@ -177,7 +193,7 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
       c.score += strength;
       if (run.mark) {
         c.characterScore += strength;
-        c.markEvidence += run.evidence;
+        if (frames <= kLongestElementDashes * l.dash) c.markEvidence += run.evidence;
       }
       candidates_.push_back(c);
     }

@@ -98,15 +98,16 @@ decode slow.wav
 
 # ---- Noise that steps up ----------------------------------------------------------------------
 # Quiet noise, then noise 36 dB louder, as when a receiver's audio comes back: noise alone prints
-# nothing, and the step must not turn it into garbage (it gave some 170 characters; about a
-# second of the louder noise still reads as characters before it is learnt, some 10 to 30).
+# nothing, and the step must not turn it into garbage (it gave some 170 characters, and the
+# second of digital silence the headless decoder hears first gave some 15 on noise alone). At
+# most the weak E sent at the end comes out.
 "$cwgen" --wpm 22 --pitch 650 --level -30 --snr 3 --seed 5 --lead 25000 --tail 100 \
   --out noise.wav E >/dev/null
 sox -R -n -r 48000 -c 1 -b 16 quiet.wav synth 4 whitenoise vol 0.003
 sox quiet.wav noise.wav step.wav
 for clip in noise step; do
   decode $clip.wav
-  [[ ${#text} -le 40 ]] || fail "$clip.wav: printed ${#text} characters of garbage: '$text'"
+  [[ ${#text} -le 1 ]] || fail "$clip.wav: printed ${#text} characters of garbage: '$text'"
 done
 
 # ---- A QSO turn ---------------------------------------------------------------------------------

@@ -59,13 +59,30 @@ TEST(LevelStep, NoiseThatStepsUpStaysNoise) {
       {"noise alone", noise},
       {"quiet noise, then noise 36 dB louder", After(4, 0.003, noise)},
       {"digital silence, then noise", After(2, 0, noise)},
+      // The headless decoder hears a second of silence before the recording plays.
+      {"a second of digital silence, then noise", After(1, 0, noise)},
+      {"silence, quiet noise, then noise 36 dB louder", After(1, 0, After(4, 0.003, noise))},
   };
   for (const auto& c : cases) {
     Recorder recorder;
     Decode(*test::Make(kRate, recorder), c.samples, kRate);
     // While the noise learnt before the step stood, the step gave some 170 characters of
-    // garbage; now the few of the second or so before the noise is learnt afresh.
-    EXPECT_LE(recorder.characters.size(), 25u) << c.what << ": " << recorder.text;
+    // garbage, and the frames that the quiet gaps had learnt outweighed the louder ones for
+    // seconds; at most the E sent comes out now.
+    EXPECT_LE(recorder.characters.size(), 1u) << c.what << ": " << recorder.text;
+  }
+}
+
+TEST(LevelStep, AWeakCallBetweenSilenceAndNoiseComesOutAlone) {
+  const std::string call = "CQ CQ DE DL1ABC DL1ABC K";
+  cwgen::Options o = Tone(3);
+  o.seed = 7;
+  o.leadInMs = 1500;
+  o.tailMs = 20000;  // the noise goes on after the call
+  const std::vector<float> samples = Clip(call, o);
+  for (const double silence : {0.0, 1.0, 2.0}) {
+    EXPECT_EQ(DecodeText(After(silence, 0, samples), kRate), call + " ")
+        << silence << " s of digital silence first";
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
 #include "cwgen/gaussian_source.h"
+#include "cwgen/watterson_channel.h"
 
 namespace sv::robust {
 namespace {
@@ -47,7 +49,7 @@ Tracking Track(double fadeDb) {
         const double a = down ? std::sqrt(markPower(frame)) : 0;
         const double power = std::norm(std::complex<double>(a + noise(), noise()));
         levels.push(power, down, false);
-        if (!down) levels.pushQuiet(power);
+        if (!down) levels.pushQuiet(power, power);
         if (frame > 5 * kFramesPerSecond && markPower(frame) > 4 && levels.mark() > 0) {
           errorSum += std::abs(10 * std::log10(levels.mark() / markPower(frame)));
           ++errorFrames;
@@ -70,6 +72,79 @@ TEST(LevelTracker, FollowsAFadeWithoutUnsettlingASteadySignal) {
   EXPECT_LT(fading.meanErrorDb, 3.3);
 }
 
+// Two minutes keyed in the same dots, dashes and gaps through a Rayleigh path with the CCIR
+// 520 moderate channel's spread (0.5 Hz), whose gain the test knows, its mean mark 20 dB over
+// the noise: the share of the key-down frames, where the path's gain stands no more than 10 dB
+// under its mean, at which the mark level stands 6 dB or more above the gain. There a mark
+// weighed against that level is read as key up, though it stands 10 dB over the noise.
+double OverratedShare(std::uint64_t seed) {
+  constexpr double kSeconds = 120;
+  LevelTracker levels(kFramesPerSecond);
+  const cwgen::RayleighPath path(kSeconds, static_cast<int>(kFramesPerSecond), 0.5, 1.0, seed);
+  cwgen::GaussianSource gauss(seed + 1);
+  const auto noise = [&gauss] { return std::sqrt(0.5) * gauss.Next(); };
+  int overrated = 0;
+  int markFrames = 0;
+  int frame = 0;
+  while (frame < (kSeconds - 1) * kFramesPerSecond) {
+    for (const auto& [units, down] : {std::pair{1, true},
+                                      {1, false},
+                                      {3, true},
+                                      {1, false},
+                                      {1, true},
+                                      {3, false},
+                                      {3, true},
+                                      {7, false}}) {
+      for (int i = 0; i < units * kUnitFrames; ++i, ++frame) {
+        const double gain = std::norm(path.At(static_cast<std::size_t>(frame)));
+        const std::complex<double> tone =
+            down ? std::sqrt(kPeakSnr * gain) * std::complex<double>(1, 0) : 0.0;
+        const double power = std::norm(tone + std::complex<double>(noise(), noise()));
+        levels.push(power, down, false);
+        if (!down) levels.pushQuiet(power, power);
+        if (down && frame > 5 * kFramesPerSecond && gain >= 0.1 && levels.mark() > 0) {
+          overrated += levels.mark() >= 4 * kPeakSnr * gain;
+          ++markFrames;
+        }
+      }
+    }
+  }
+  return static_cast<double>(overrated) / markFrames;
+}
+
+TEST(LevelTracker, FollowsARayleighPathsDropsWithoutLosingTheMarks) {
+  // Held to the last second's marks while the swing stays under 2.5 dB, the level overrated
+  // the gain that far at 1.3 % of them; taken from the last fifth of a second from a 2 dB
+  // swing on, at 0.3 %.
+  double overrated = 0;
+  for (const std::uint64_t seed : {21u, 22u, 23u}) overrated += OverratedShare(seed) / 3;
+  EXPECT_LT(overrated, 0.008);
+}
+
+TEST(LevelTracker, TakesOneStepOfTheLevelForNoFade) {
+  // A steady signal whose level steps up 8 dB once, as when the volume is turned up or another
+  // station answers: its swing stays a steady signal's, so that its marks are not read from
+  // the shorter memory. The mean square of the changes rose to 6 dB.
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(5);
+  const auto noise = [&gauss] { return std::sqrt(0.5) * gauss.Next(); };
+  double largestSwing = 0;
+  int frame = 0;
+  while (frame < 30 * kFramesPerSecond) {
+    for (const auto& [units, down] : {std::pair{1, true}, {1, false}, {3, true}, {3, false}}) {
+      for (int i = 0; i < units * kUnitFrames; ++i, ++frame) {
+        const double mark = frame < 15 * kFramesPerSecond ? kPeakSnr : 6.3 * kPeakSnr;
+        const double a = down ? std::sqrt(mark) : 0;
+        const double power = std::norm(std::complex<double>(a + noise(), noise()));
+        levels.push(power, down, false);
+        if (!down) levels.pushQuiet(power, power);
+        if (frame > 5 * kFramesPerSecond) largestSwing = std::max(largestSwing, levels.swingDb());
+      }
+    }
+  }
+  EXPECT_LT(largestSwing, 2.0);
+}
+
 TEST(LevelTracker, TakesTheNoiseOfAPowerAveragedOverPiecesFromItsOwnMedian) {
   // Quiet frames whose power is the mean of `dof` exponential pieces (mean 1): told how many,
   // the tracker finds the noise's mean; taken for a single sum's power, its median would read
@@ -84,11 +159,79 @@ TEST(LevelTracker, TakesTheNoiseOfAPowerAveragedOverPiecesFromItsOwnMedian) {
         const double re = gauss.Next(), im = gauss.Next();
         power += (re * re + im * im) / 2 / dof;
       }
-      levels.pushQuiet(power);
+      levels.pushQuiet(power, power);
       levels.push(power, false, false);
     }
     EXPECT_NEAR(levels.noise(), 1.0, 0.06) << dof << " pieces";
   }
+}
+
+// One second of near-silence, then `seconds` of noise of mean power 1 cut into the runs a
+// detector on the silence's levels makes of it: 20 frames taken for a mark, 60 for a gap, the
+// gap's frames pushed as quiet ones. Returns the noise level at the end.
+double NoiseAfterSilence(double seconds) {
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(5);
+  const auto power = [&gauss](double mean) {
+    const double re = gauss.Next(), im = gauss.Next();
+    return mean * (re * re + im * im) / 2;
+  };
+  for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+    const double p = power(1e-12);
+    levels.push(p, false, false);
+    levels.pushQuiet(p, p);
+  }
+  for (int frame = 0; frame < seconds * kFramesPerSecond; ++frame) {
+    const double p = power(1);
+    const bool down = frame % 80 < 20;
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  return levels.noise();
+}
+
+TEST(LevelTracker, LearnsNoiseThatComesAfterSilenceAfreshFromTheGaps) {
+  // The gaps' own noise stands 120 dB over the silence's: within a second the noise is learnt
+  // again. The gaps it had learnt in the silence outweighed them for seconds, and read the
+  // noise as marks with thousands of nats each.
+  EXPECT_NEAR(10 * std::log10(NoiseAfterSilence(1)), 0, 3);
+}
+
+TEST(LevelTracker, StandsStillThroughDigitalSilence) {
+  // Three seconds of keyed noise of mean power 1, two of digital silence (the input muted),
+  // then the noise again: it is known at once. Learnt from the silence, it would stand far
+  // under the noise that follows, and be learnt again only after a warm-up.
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(4);
+  for (int frame = 0; frame < 5.1 * kFramesPerSecond; ++frame) {
+    const bool silent = frame >= 3 * kFramesPerSecond && frame < 5 * kFramesPerSecond;
+    const double re = gauss.Next(), im = gauss.Next();
+    const double p = silent ? 0 : (re * re + im * im) / 2;
+    const bool down = frame % 80 < 20;
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  EXPECT_TRUE(levels.ready());
+  EXPECT_NEAR(10 * std::log10(levels.noise()), 0, 3);
+}
+
+TEST(LevelTracker, KeepsItsNoiseWhereFadedMarksAreTakenForGaps) {
+  LevelTracker levels(kFramesPerSecond);
+  cwgen::GaussianSource gauss(9);
+  const auto power = [&gauss](double mean) {
+    const double re = gauss.Next(), im = gauss.Next();
+    return mean * (re * re + im * im) / 2;
+  };
+  // Noise of mean power 1 heard in the gaps for five seconds, then a deep fade whose marks,
+  // 15 dB over the noise, are taken for gaps for a second.
+  for (int frame = 0; frame < 6 * kFramesPerSecond; ++frame) {
+    const bool faded = frame >= 5 * kFramesPerSecond;
+    const bool down = frame % 80 < 20;
+    const double p = power(down ? 100 : (faded ? 30 : 1));
+    levels.push(p, down, false);
+    if (!down) levels.pushQuiet(p, p);
+  }
+  EXPECT_NEAR(10 * std::log10(levels.noise()), 0, 3);
 }
 
 }  // namespace

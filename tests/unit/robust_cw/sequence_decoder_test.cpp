@@ -112,6 +112,52 @@ TEST(SequenceDecoder, WritesNothingWhereTheMarksHoldTooLittleForACharacter) {
   }
 }
 
+TEST(SequenceDecoder, AsksMoreOfACharacterTheLongerNothingWasRead) {
+  // A T, a pause, then a dot whose evidence would carry an E within the text. After a pause of
+  // a word gap or so it is written; after a long one, as when the signal has ended or faded out
+  // and the noise peaks on, the same dot is more likely one of them.
+  const struct {
+    double pauseUnits;
+    const char* text;
+  } cases[] = {{10, "T E "}, {45, "T "}};
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    std::int64_t now = 0;
+    const auto run = [&](bool mark, double units, double evidence) {
+      const auto frames = static_cast<std::int64_t>(units * kUnit);
+      decoder.push({mark, now, now + frames, evidence}, Lengths());
+      now += frames;
+    };
+    run(false, 20, 50);
+    run(true, 3, 50);
+    run(false, c.pauseUnits, 50);
+    run(true, 1, 6);
+    decoder.endWord({false, now, now + static_cast<std::int64_t>(8 * kUnit), 50}, Lengths());
+    std::string text;
+    for (const DecodedSymbol& s : decoder.decided()) {
+      text += s.symbol == DecodedSymbol::kWordGap ? std::string(" ") : trie.text(s.symbol);
+    }
+    EXPECT_EQ(text, c.text) << c.pauseUnits << " units' pause";
+  }
+}
+
+TEST(SequenceDecoder, ReadsAKeyDownFarLongerThanADashAsNothing) {
+  // A T, then the key down for thirty units, as a carrier or noise that steps up keys it: it
+  // is no T, however sure the detector is of it. A dash a little long is still one.
+  const struct {
+    double units;
+    const char* text;
+  } cases[] = {{30, "T "}, {4, "T T "}};
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    Runs runs(decoder);
+    runs.key({20, 3, 10, c.units});
+    EXPECT_EQ(runs.end(), c.text) << c.units << " units down";
+  }
+}
+
 TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
   // T, a short mark the detector is fairly sure of, E. Against a signal of unknown strength it
   // is a dot (T, dot, dot: D); against the other marks, which hold over ten times its evidence
