@@ -43,12 +43,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   TextCollector text;
-  auto [made, error] = sv::robust::MakeRobustCwDecoder(info.samplerate, text);
-  if (!made) {
-    std::cerr << "robust_decode: " << error << "\n";
+  auto made = sv::robust::MakeRobustCwDecoder(info.samplerate, text);
+  if (!made.ok()) {
+    std::cerr << "robust_decode: " << made.error() << "\n";
     return 2;
   }
-  sv::robust::RobustCwDecoder& decoder = *made;
+  sv::robust::RobustCwDecoder& decoder = *made.piece();
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--hold-wpm" && i + 1 < argc) {

@@ -41,7 +41,8 @@ void RobustMode::Restart() {
 void RobustMode::Feed(const Capture& capture, int samples, int rate) {
   if (rate != rate_) {
     // A rate the decoder cannot use leaves it out: the pane stays empty.
-    decoder_ = robust::MakeRobustCwDecoder(rate, *this).decoder;
+    auto made = robust::MakeRobustCwDecoder(rate, *this);
+    decoder_ = made.ok() ? std::move(made).take() : nullptr;
     rate_ = rate;
     if (!decoder_) return;
     // A new decoder starts as the controls stand.

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <vector>
+
+#include "cwgen/gaussian_source.h"
 
 namespace sv::robust {
 namespace {
@@ -25,23 +26,24 @@ struct Following {
 Following FollowTenSeconds(double offsetHz, bool keyedOscillator) {
   CarrierPhase carrier(kFramesPerSecond, 60);
   carrier.setSumLength(24);
-  std::mt19937 engine(5);
-  std::normal_distribution<double> noise(0, std::sqrt(0.2 / 2));
-  std::uniform_real_distribution<double> anyPhase(-std::numbers::pi, std::numbers::pi);
+  cwgen::GaussianSource gauss(5);
+  const auto noise = [&gauss] { return std::sqrt(0.2 / 2) * gauss.Next(); };
+  // The angle of a circular Gaussian pair is uniform.
+  const auto anyPhase = [&gauss] { return std::arg(std::complex(gauss.Next(), gauss.Next())); };
   const double radPerFrame = 2 * std::numbers::pi * offsetHz / kFramesPerSecond;
   double start = 0.7;
   int frame = 0;
   const auto phaseAt = [&](int f) { return start + radPerFrame * f; };
   while (frame < 10 * kFramesPerSecond) {
     for (const int units : {1, 3, 3, 1}) {
-      if (keyedOscillator) start = anyPhase(engine) - radPerFrame * frame;
+      if (keyedOscillator) start = anyPhase() - radPerFrame * frame;
       for (int i = 0; i < units * kDotFrames; ++i, ++frame) {
         const std::complex<double> sum =
-            std::polar(1.0, phaseAt(frame)) + std::complex<double>(noise(engine), noise(engine));
+            std::polar(1.0, phaseAt(frame)) + std::complex<double>(noise(), noise());
         carrier.follow(sum, 0.95, 1.0, 0.2);
       }
       for (int i = 0; i < kDotFrames; ++i, ++frame) {
-        carrier.follow({noise(engine), noise(engine)}, 0.05, 1.0, 0.2);
+        carrier.follow({noise(), noise()}, 0.05, 1.0, 0.2);
       }
     }
   }
@@ -80,8 +82,8 @@ TEST(CarrierPhase, FollowsThePhaseBackToTheFirstMark) {
     double markProbability;
   };
   for (const double offsetHz : {0.0, 1.5, -2.5}) {
-    std::mt19937 engine(9);
-    std::normal_distribution<double> noise(0, std::sqrt(0.2 / 2));
+    cwgen::GaussianSource gauss(9);
+    const auto noise = [&gauss] { return std::sqrt(0.2 / 2) * gauss.Next(); };
     const double radPerFrame = 2 * std::numbers::pi * offsetHz / kFramesPerSecond;
     std::vector<Frame> frames;
     while (frames.size() < 10 * kFramesPerSecond) {
@@ -89,10 +91,10 @@ TEST(CarrierPhase, FollowsThePhaseBackToTheFirstMark) {
         for (int i = 0; i < units * kDotFrames; ++i) {
           const double phase = 0.7 + radPerFrame * static_cast<double>(frames.size());
           frames.push_back(
-              {std::polar(1.0, phase) + std::complex(noise(engine), noise(engine)), 0.95});
+              {std::polar(1.0, phase) + std::complex(noise(), noise()), 0.95});
         }
         for (int i = 0; i < kDotFrames; ++i)
-          frames.push_back({{noise(engine), noise(engine)}, 0.05});
+          frames.push_back({{noise(), noise()}, 0.05});
       }
     }
     CarrierPhase carrier(kFramesPerSecond, 60);

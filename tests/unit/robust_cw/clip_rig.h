@@ -47,9 +47,9 @@ class Recorder : public RobustCwListener {
 
 // A decoder for a rate it can use.
 inline std::unique_ptr<RobustCwDecoder> Make(int rate, RobustCwListener& listener) {
-  auto [decoder, error] = MakeRobustCwDecoder(rate, listener);
-  if (!decoder) throw std::invalid_argument(error);
-  return std::move(decoder);
+  auto made = MakeRobustCwDecoder(rate, listener);
+  if (!made.ok()) throw std::invalid_argument(made.error());
+  return std::move(made).take();
 }
 
 // Decodes the samples in blocks of `block`, then two seconds of silence that end the last word.

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
+
+#include "cwgen/gaussian_source.h"
 
 namespace sv::robust {
 namespace {
@@ -23,8 +24,8 @@ struct Tracking {
 // level swinging `fadeDb` down and back every five seconds.
 Tracking Track(double fadeDb) {
   LevelTracker levels(kFramesPerSecond);
-  std::mt19937 engine(3);
-  std::normal_distribution<double> noise(0, std::sqrt(0.5));
+  cwgen::GaussianSource gauss(3);
+  const auto noise = [&gauss] { return std::sqrt(0.5) * gauss.Next(); };
   double errorSum = 0;
   int errorFrames = 0;
   int frame = 0;
@@ -44,7 +45,7 @@ Tracking Track(double fadeDb) {
                                       {7, false}}) {
       for (int i = 0; i < units * kUnitFrames; ++i, ++frame) {
         const double a = down ? std::sqrt(markPower(frame)) : 0;
-        const double power = std::norm(std::complex<double>(a + noise(engine), noise(engine)));
+        const double power = std::norm(std::complex<double>(a + noise(), noise()));
         levels.push(power, down);
         if (!down) levels.pushQuiet(power);
         if (frame > 5 * kFramesPerSecond && markPower(frame) > 4 && levels.mark() > 0) {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <numbers>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "cwgen/gaussian_source.h"
 
 namespace sv::robust {
 namespace {
@@ -36,21 +36,17 @@ std::vector<bool> Keying(const std::string& code, int times) {
   return key;
 }
 
-// Complex noise of the given power per frame; the generator is our own so that every standard
-// library gives the same frames.
+// Complex noise of the given power per frame.
 class Noise {
  public:
   explicit Noise(double power) : sigma_(std::sqrt(power / 2)) {}
   std::complex<float> next() {
-    const double u1 = (static_cast<double>(engine_()) + 1) / 4294967297.0;
-    const double u2 = static_cast<double>(engine_()) / 4294967296.0;
-    const double r = sigma_ * std::sqrt(-2 * std::log(u1));
-    const double a = 2 * std::numbers::pi * u2;
-    return {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
+    const double re = sigma_ * gauss_.Next();
+    return {static_cast<float>(re), static_cast<float>(sigma_ * gauss_.Next())};
   }
 
  private:
-  std::mt19937 engine_{7};
+  cwgen::GaussianSource gauss_{7};
   double sigma_;
 };
 

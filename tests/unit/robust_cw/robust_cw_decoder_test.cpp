@@ -433,12 +433,13 @@ TEST(RobustCwDecoder, RefusesASampleRateItCannotUse) {
   const struct {
     int rate;
     bool usable;
-  } cases[] = {{1000, false}, {3999, false}, {4000, true}, {384000, true}, {384001, false}};
+  } cases[] = {{1000, false}, {7999, false}, {8000, true}, {192000, true}, {192001, false}};
   for (const auto& c : cases) {
     Recorder recorder;
-    const auto [decoder, error] = MakeRobustCwDecoder(c.rate, recorder);
-    EXPECT_EQ(decoder != nullptr, c.usable) << c.rate;
-    EXPECT_EQ(error, c.usable ? "" : "sample rate must be between 4000 and 384000 Hz") << c.rate;
+    const auto made = MakeRobustCwDecoder(c.rate, recorder);
+    EXPECT_EQ(made.ok(), c.usable) << c.rate;
+    EXPECT_EQ(made.error(), c.usable ? "" : "sample rate must be between 8000 and 192000 Hz")
+        << c.rate;
   }
 }
 
@@ -517,12 +518,12 @@ TEST(RobustCwDecoder, DecodesFromTheFirstCharacterAtAHeldSpeed) {
   EXPECT_EQ(recorder.text, "TEST ");
   EXPECT_NEAR(recorder.speeds.back(), 30, 1e-6);
 
+  // Released, the same decoder learns another speed afresh.
   decoder->restartSpeed();
   decoder->holdSpeed(false);
-  Recorder again;
-  const auto fresh = test::Make(8000, again);
-  Decode(*fresh, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
-  EXPECT_EQ(again.text, "PARIS PARIS ");
+  Decode(*decoder, Clip("PARIS PARIS", Noisy(10, 15, 700, 8000)), 8000);
+  EXPECT_EQ(recorder.text, "TEST PARIS PARIS ");
+  EXPECT_NEAR(recorder.speeds.back(), 15, 1);
 }
 
 TEST(RobustCwDecoder, ASpeedSetMidSignalRereadsWhatIsNotWrittenYet) {
