@@ -90,11 +90,9 @@ TEST(CarrierPhase, FollowsThePhaseBackToTheFirstMark) {
       for (const int units : {1, 3, 3, 1}) {
         for (int i = 0; i < units * kDotFrames; ++i) {
           const double phase = 0.7 + radPerFrame * static_cast<double>(frames.size());
-          frames.push_back(
-              {std::polar(1.0, phase) + std::complex(noise(), noise()), 0.95});
+          frames.push_back({std::polar(1.0, phase) + std::complex(noise(), noise()), 0.95});
         }
-        for (int i = 0; i < kDotFrames; ++i)
-          frames.push_back({{noise(), noise()}, 0.05});
+        for (int i = 0; i < kDotFrames; ++i) frames.push_back({{noise(), noise()}, 0.05});
       }
     }
     CarrierPhase carrier(kFramesPerSecond, 60);

@@ -68,7 +68,8 @@ TEST(Reading, MeasuresTheNoiseFloorAndTheMarkOfAKeyedTone) {
   const double sumLength = 2 * reader.sumDelay() + 1;
   const double sumNoise = noisePerFrame / sumLength;
   EXPECT_NEAR(reader.levels().noise() / sumNoise, 1.0, 0.25);
-  EXPECT_NEAR(10 * std::log10(reader.levels().snr()), 10 * std::log10(amplitude / sumNoise), 1.5);
+  // Both levels lie on a half-decibel grid: three steps off at most.
+  EXPECT_NEAR(10 * std::log10(reader.levels().snr()), 10 * std::log10(amplitude / sumNoise), 1.6);
 }
 
 TEST(Reading, NoiseAloneKeysNothing) {
