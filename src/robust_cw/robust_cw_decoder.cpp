@@ -11,7 +11,7 @@ namespace {
 
 // The working rate, whatever the input's: the band searched fits below its fifth of it, and the
 // channel comes down from it to 500 frames a second in whole steps.
-constexpr int kWorkingRate = 8000;
+constexpr int kWorkingRate = 12000;
 // The channel's coarse stage keeps this much either side of the tone.
 constexpr double kChannelReachHz = 150;
 // Input samples taken at a time through the front end.
@@ -67,9 +67,7 @@ Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
                                                             RobustCwOptions options) {
   using Made = Built<std::unique_ptr<RobustCwDecoder>>;
   options = WithinWorkingRate(options);
-  // What the channel may reach around the highest tone passes the front end unharmed.
-  Built<FrontEnd> front =
-      FrontEnd::Make(sampleRate, kWorkingRate, options.highestHz + kChannelReachHz);
+  Built<FrontEnd> front = FrontEnd::Make(sampleRate, kWorkingRate);
   if (!front.ok()) return Made::failure(front.error());
   Built<ToneFinder> finder = ToneFinder::Make(kWorkingRate, options.lowestHz, options.highestHz);
   if (!finder.ok()) return Made::failure(finder.error());
