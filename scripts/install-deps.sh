@@ -5,10 +5,11 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libpulse-dev
-  libsndfile1-dev libsoxr-dev libliquid-dev libfftw3-dev libxdo-dev libx11-dev libgl-dev)
+  libsndfile1-dev libsoxr-dev libliquid-dev libfftw3-dev libxdo-dev libx11-dev libgl-dev libhamlib-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
   xdotool imagemagick pulseaudio pulseaudio-utils sox openbox dbus python3 clang libclang-rt-14-dev
-  locales desktop-file-utils appstream man-db binutils)
+  locales desktop-file-utils appstream man-db binutils lintian libhamlib-utils telnet tlf tmux
+  python3-numpy python3-scipy)
 package_packages=(dpkg-dev file)
 
 wanted=("${build_packages[@]}")

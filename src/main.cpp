@@ -13,6 +13,7 @@
 #include "platform/pulse_wave_input.h"
 #include "platform/qt_clock.h"
 #include "platform/qt_event_pump.h"
+#include "platform/skim_command.h"
 #include "ui/main_window.h"
 #include "ui/spectrum_command.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
       return sv::RunDecodeCommand(line.decode, std::cout, std::cerr);
     case sv::Command::Spectrum:
       return RunSpectrum(argc, argv, line.spectrum);
+    case sv::Command::Skim:
+      return sv::RunSkimCommand(line.skim, isatty(STDERR_FILENO) != 0, std::cout, std::cerr);
     case sv::Command::Version:
       std::cout << "Sonavista " SONAVISTA_VERSION "\n";
       return 0;

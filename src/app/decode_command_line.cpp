@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/numbers.h"
 
@@ -53,6 +54,7 @@ struct OptionSpec {
 constexpr size_t kUsageWidth = 100;
 constexpr CommandSet kDecode = Bit(Command::Decode);
 constexpr CommandSet kSpectrum = Bit(Command::Spectrum);
+constexpr CommandSet kSkim = Bit(Command::Skim);
 
 // The sizes the Samples box offers, and the rates a recording can be analysed at.
 constexpr int kSmallestFft = 64;
@@ -83,6 +85,14 @@ const OptionSpec kOptions[] = {
              "as a table (--csv) and/or a picture of the plot (--png)",
      .selects = Command::Spectrum,
      .set = [](const Value& v, CommandLine& line) { line.spectrum.file = v.text; }},
+    {.name = "--skim",
+     .kind = ValueKind::Text,
+     .valueName = "FILE",
+     .help = "decode every CW station in a recording (WAV, FLAC, OGG) at once, as the Skimmer "
+             "window does, and print one line per station: pitch, call sign if heard, speed, "
+             "SNR and its text",
+     .selects = Command::Skim,
+     .set = [](const Value& v, CommandLine& line) { line.skim.file = v.text; }},
     {.name = "--help",
      .alias = "-h",
      .kind = ValueKind::None,
@@ -144,8 +154,88 @@ const OptionSpec kOptions[] = {
      .valueName = "FILE",
      .help = "write the text to FILE instead of standard output; FILE is replaced whole or not "
              "at all",
-     .commands = kDecode,
+     .commands = kDecode | kSkim,
      .set = [](const Value& v, CommandLine& line) { line.decode.outputPath = v.text; }},
+
+    // The skimmer's options.
+    {.name = "--band",
+     .kind = ValueKind::Text,
+     .valueName = "LO-HI",
+     .help = "listen only from LO to HI Hz, as 300-2700",
+     .windowValue = "150 Hz to 0.45 times the recording's rate",
+     .commands = kSkim,
+     .set = [](const Value& v, CommandLine& line) { line.skim.band = v.text; }},
+    {.name = "--format",
+     .kind = ValueKind::Choice,
+     .valueName = "text|tsv|spots",
+     .help = "the report as aligned text, as a tab-separated table with the header row "
+             "pitch_hz, call, wpm, snr_db, text, or as the DX-cluster spot lines the Skimmer "
+             "window's spot server would have sent",
+     .windowValue = "text",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.format = static_cast<SkimFormat>(int(v.number));
+         }},
+    {.name = "--dial",
+     .kind = ValueKind::Number,
+     .valueName = "KHZ",
+     .min = 1,
+     .max = 10000000,
+     .help = "with --format spots: the receiver's dial frequency in kHz",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.options.dialKhz = v.number;
+           line.skim.spots.dialGiven = line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--mode",
+     .kind = ValueKind::Choice,
+     .valueName = "cw|cwr|usb|lsb",
+     .help = "the receiver's mode, for the RF frequency of each station",
+     .windowValue = "cw",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           constexpr RigMode kModes[] = {RigMode::CW, RigMode::CWR, RigMode::USB, RigMode::LSB};
+           line.skim.spots.options.mode = kModes[int(v.number) % 4];
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--cw-pitch",
+     .kind = ValueKind::Number,
+     .valueName = "HZ",
+     .min = 100,
+     .max = 3000,
+     .help = "the receiver's CW pitch: a station there is on the dial",
+     .windowValue = "600",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.options.cwPitchHz = v.number;
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--own-call",
+     .kind = ValueKind::Text,
+     .valueName = "CALL",
+     .help = "the spotter's call in the spot lines",
+     .windowValue = "NOCALL",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.ownCall = v.text;
+           line.skim.spots.anyGiven = true;
+         }},
+    {.name = "--start",
+     .kind = ValueKind::Text,
+     .valueName = "HHMM",
+     .help = "the recording's start in UTC, for the spots' times",
+     .windowValue = "0000",
+     .commands = kSkim,
+     .set =
+         [](const Value& v, CommandLine& line) {
+           line.skim.spots.start = v.text;
+           line.skim.spots.anyGiven = true;
+         }},
 
     // The decode-mode controls.
     {.name = "--space",
@@ -316,10 +406,16 @@ const OptionSpec kOptions[] = {
 };
 #pragma GCC diagnostic pop
 
-const OptionSpec* Find(std::string_view name) {
-  for (const OptionSpec& option : kOptions)
-    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
-  return nullptr;
+// The row of an option; where two commands name an option alike (--mode), the row of
+// `command`'s.
+const OptionSpec* Find(std::string_view name, std::optional<Command> command = std::nullopt) {
+  const OptionSpec* found = nullptr;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name != name && (option.alias.empty() || option.alias != name)) continue;
+    if (!command || (option.commands & Bit(*command))) return &option;
+    if (!found) found = &option;
+  }
+  return found;
 }
 
 std::string CommandFlag(Command command) {
@@ -426,6 +522,23 @@ std::string SpectrumRequestError(const SpectrumRequest& request) {
   return {};
 }
 
+// "--band LO-HI": two numbers, the lower first.
+std::string ReadBand(SkimRequest& request) {
+  if (request.band.empty()) return {};
+  const auto dash = request.band.find('-', 1);
+  const std::optional<double> lo =
+      dash == std::string::npos ? std::nullopt : DecimalNumber(request.band.substr(0, dash));
+  const std::optional<double> hi =
+      dash == std::string::npos ? std::nullopt : DecimalNumber(request.band.substr(dash + 1));
+  if (!lo || !hi) return "--band takes LO-HI in Hz, as 300-2700, not " + Quoted(request.band);
+  if (!(*lo >= 50 && *hi <= kHighestRate / 2 && *hi - *lo >= 100))
+    return "--band " + Quoted(request.band) + " must lie within 50-" +
+           NumberText(kHighestRate / 2) + " Hz and be at least 100 Hz wide";
+  request.lowHz = *lo;
+  request.highHz = *hi;
+  return {};
+}
+
 // Appends `head`, then `text` in a column from `indent` on, wrapped at kUsageWidth.
 void WriteEntry(std::string& out, const std::string& head, std::string_view text, size_t indent) {
   out += head;
@@ -462,10 +575,16 @@ void WriteEntry(std::string& out, const std::string& head, std::string_view text
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
+  // The command, wherever it stands, picks the row of an option two commands name alike. No
+  // value starts with "--", so no value is taken for a command here.
+  std::optional<Command> chosen;
+  for (const std::string& arg : args)
+    if (const OptionSpec* option = Find(arg); option && option->selects && !chosen)
+      chosen = option->selects;
   std::vector<const OptionSpec*> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const OptionSpec* option = Find(arg);
+    const OptionSpec* option = Find(arg, chosen);
     if (!option) {
       line.error = arg.rfind('-', 0) == 0 ? "unknown option " + Quoted(arg)
                                           : "unexpected argument " + Quoted(arg);
@@ -512,6 +631,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = SpectrumRequestError(line.spectrum);
     if (!line.error.empty()) return line;
   }
+  if (line.command == Command::Skim) {
+    line.skim.outputPath = std::exchange(line.decode.outputPath, {});
+    line.error = ReadBand(line.skim);
+    if (line.error.empty())
+      line.error = FinishSkimSpotRequest(line.skim.spots, line.skim.format == SkimFormat::Spots);
+    if (!line.error.empty()) return line;
+  }
   if (line.decode.options.robust) {
     for (const OptionSpec* option : given) {
       if (!option->ownDecoderOnly) continue;
@@ -533,7 +659,8 @@ std::string UsageText() {
   for (const OptionSpec& option : kOptions) {
     if (!option.selects) continue;
     std::string synopsis = "       sonavista " + CommandFlag(*option.selects);
-    if (option.selects == Command::Decode || option.selects == Command::Spectrum)
+    if (option.selects == Command::Decode || option.selects == Command::Spectrum ||
+        option.selects == Command::Skim)
       synopsis += " [options]";
     WriteEntry(usage, synopsis, option.help, 32);
   }
@@ -545,6 +672,7 @@ std::string UsageText() {
        "options of --decode; the controls are set as on the window once \"Decode CW\" has "
        "settled:\n"},
       {kSpectrum, "options of --spectrum; the controls are set as on the window's setup panel:\n"},
+      {kSkim, "options of --skim:\n"},
   };
   for (const auto& section : sections) {
     usage += section.heading;

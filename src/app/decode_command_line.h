@@ -7,6 +7,7 @@
 
 #include "app/analyzer_settings.h"
 #include "app/headless_runner.h"
+#include "app/skim_spot_options.h"
 
 namespace sv {
 
@@ -17,6 +18,7 @@ enum class Command {
   Version,   // print the name and version
   DataHome,  // the desktop window, in the per-user folder (the desktop launcher's way)
   Spectrum,  // a recording's spectrum as a table and/or a picture, without a window
+  Skim,      // every CW station of a recording decoded at once, without a window
 };
 
 struct DecodeRequest {
@@ -35,10 +37,23 @@ struct SpectrumRequest {
   bool operator==(const SpectrumRequest&) const = default;
 };
 
+enum class SkimFormat { Text, Tsv, Spots };
+
+struct SkimRequest {
+  std::string file;
+  std::string outputPath;         // empty: the report goes to standard output
+  std::string band;               // --band as given
+  double lowHz = 0, highHz = 0;   // --band read; both 0: the skimmer's whole band
+  SkimFormat format = SkimFormat::Text;
+  SkimSpotRequest spots;  // with --format spots: the dial and the spotter
+  bool operator==(const SkimRequest&) const = default;
+};
+
 struct CommandLine {
   Command command = Command::Window;
   DecodeRequest decode;
   SpectrumRequest spectrum;
+  SkimRequest skim;
   // Why the arguments were refused, in one line; empty when they were understood.
   std::string error;
   bool operator==(const CommandLine&) const = default;

@@ -4,6 +4,7 @@
 
 #include "app/spec_display.h"
 #include "core/numbers.h"
+#include "cw/tuning_controls.h"
 
 namespace sv {
 
@@ -41,8 +42,9 @@ void ApplyDecodeSettings(SpecDisplay& display, const DecodeSettings& settings) {
   if (settings.threshold) form.Thresh.setValue(*settings.threshold);
   if (settings.agc && !display.flags.AgcOn) form.Command11.click();
   if (settings.lockFreq) {
-    // Tune first, then lock, as on the window: the passband centre is 0.75 x CenterF.
-    form.CenterF.setValue(static_cast<long long>(RoundHalfEven(settings.lockFreq->hz / 0.75)));
+    // Tune first, then lock, as on the window: the passband's centre is the plot's middle.
+    form.CenterF.setValue(
+        static_cast<long long>(RoundHalfEven(settings.lockFreq->hz / kDisplayCentre)));
     PressLockFreqUntil(display, settings.lockFreq->narrow);
   }
   if (settings.filter && !display.flags.FilterOn) form.Command5.click();

@@ -26,9 +26,13 @@ std::string DecodedTextLogName(std::string_view date) {
   return "Sonavista-" + std::string(date) + ".log";
 }
 
+std::string SpotLogName(std::string_view date) {
+  return "Sonavista-spots-" + std::string(date) + ".txt";
+}
+
 DecodedTextLog::DecodedTextLog(std::string folder, std::function<void(const std::string&)> tell,
-                               std::function<std::string()> today)
-    : folder_(std::move(folder)), tell_(std::move(tell)), today_(std::move(today)) {}
+                               std::function<std::string()> today, DayLogKind kind)
+    : folder_(std::move(folder)), tell_(std::move(tell)), today_(std::move(today)), kind_(kind) {}
 
 void DecodedTextLog::follow(CheckBox& box) {
   box_ = &box;
@@ -41,7 +45,7 @@ void DecodedTextLog::follow(CheckBox& box) {
 
 void DecodedTextLog::append(std::u16string_view text) {
   if (!logging()) return;
-  const std::string path = folder_ + "/" + DecodedTextLogName(today_());
+  const std::string path = folder_ + "/" + kind_.fileName(today_());
   const std::string error = write(path, Utf16ToUtf8(text));
   if (!error.empty()) fail(path, error);
 }
@@ -84,8 +88,8 @@ void DecodedTextLog::fail(const std::string& path, const std::string& reason) {
   std::error_code ignored;
   const std::filesystem::path shown = std::filesystem::absolute(path, ignored).lexically_normal();
   box_->setValue(0);
-  tell_("Cannot write the decoded text to \"" + shown.string() + "\": " + reason +
-        ". \"Log decoded text\" is now off.");
+  tell_(std::string("Cannot write ") + kind_.what + " to \"" + shown.string() + "\": " + reason +
+        ". \"" + kind_.box + "\" is now off.");
 }
 
 }  // namespace sv

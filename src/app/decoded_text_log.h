@@ -19,12 +19,24 @@ std::string LocalDate();
 
 // "Sonavista-2026-12-16.log" for "2026-12-16".
 std::string DecodedTextLogName(std::string_view date);
+// "Sonavista-spots-2026-12-16.txt": the spot lines the skimmer served, one a line.
+std::string SpotLogName(std::string_view date);
+
+// What a log of the day holds: its file's name, and the words a failure is told in.
+struct DayLogKind {
+  std::string (*fileName)(std::string_view date);
+  const char* what;  // "the decoded text"
+  const char* box;   // the check box's caption
+};
+constexpr DayLogKind kDecodedTextKind{DecodedTextLogName, "the decoded text", "Log decoded text"};
+constexpr DayLogKind kSpotLogKind{SpotLogName, "the spots", "Log spots"};
 
 class DecodedTextLog {
  public:
   // `tell` shows the user a failure; the shell decides when (not in the middle of a block).
   DecodedTextLog(std::string folder, std::function<void(const std::string&)> tell,
-                 std::function<std::string()> today = LocalDate);
+                 std::function<std::string()> today = LocalDate,
+                 DayLogKind kind = kDecodedTextKind);
 
   // Logs while `box` is checked. Checking it opens the day's file at once, so a folder that
   // cannot be written is told at the click rather than at the first character.
@@ -44,6 +56,7 @@ class DecodedTextLog {
   std::string folder_;
   std::function<void(const std::string&)> tell_;
   std::function<std::string()> today_;
+  DayLogKind kind_;
   CheckBox* box_ = nullptr;
   std::string sessionPath_;  // the file this session has written to; empty before the first
 };

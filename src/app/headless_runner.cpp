@@ -10,8 +10,10 @@
 #include "adapters/simulated_clock.h"
 #include "app/headless_adapters.h"
 #include "app/keyed_level.h"
+#include "app/settled_start_input.h"
 #include "app/spec_display.h"
 #include "core/numbers.h"
+#include "cw/pane_writer.h"
 #include "display/trace_scaler.h"
 
 namespace sv {
@@ -22,8 +24,8 @@ namespace {
 // input has finished, and a timer fires once the clock has passed its due time.
 class SampleTimePump : public EventPump {
  public:
-  SampleTimePump(SimulatedClock& clock, const HeadlessSource& source)
-      : clock_(clock), source_(source) {}
+  SampleTimePump(SimulatedClock& clock, std::function<size_t()> samplesServed)
+      : clock_(clock), samplesServed_(std::move(samplesServed)) {}
 
   void watch(Timer& timer) {
     timer.subscribe([this, &timer] {
@@ -42,7 +44,7 @@ class SampleTimePump : public EventPump {
   void dispatchPending() override {
     if (rate_ > 0) {
       clock_.set(static_cast<int64_t>(
-          std::floor(static_cast<double>(source_.samplesServed()) * 1000.0 / rate_)));
+          std::floor(static_cast<double>(samplesServed_()) * 1000.0 / rate_)));
     }
     fireDueTimers();
   }
@@ -74,7 +76,7 @@ class SampleTimePump : public EventPump {
   }
 
   SimulatedClock& clock_;
-  const HeadlessSource& source_;
+  std::function<size_t()> samplesServed_;
   std::map<Timer*, int64_t> due_;
   int rate_ = 0;
 };
@@ -87,7 +89,8 @@ class TranscriptPane : public MemoryTextPane {
     const std::u16string before = this->text();
     const int start = caret();
     const int length = selectionLength();
-    if (text.empty() && start == 1 && length > 1) trimmed_ += before.substr(1, length);
+    if (text.empty() && start == kPaneTrimStart && length == kPaneTrim)
+      trimmed_ += before.substr(kPaneTrimStart, length);
     MemoryTextPane::replaceSelection(text);
   }
   std::u16string transcript() const {
@@ -149,7 +152,8 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
                             std::ostream& messages, std::ostream& progressOut) {
   SimulatedClock clock;
   clock.setSecondsSinceMidnight(12 * 3600);
-  SampleTimePump pump(clock, source);
+  SettledStartInput input(source.input);
+  SampleTimePump pump(clock, [&] { return input.silentSamples() + source.samplesServed(); });
   NullCanvas picture1, picture2(249), picture3(249);
   TranscriptPane pane;
   pane.setText(u" ");
@@ -160,7 +164,7 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
 
   // The recording is decoded from the design values, whatever settings file the working folder
   // holds, and no settings file is written.
-  SpecDisplay display(Platform{source.input, clock, pump, picture1, picture2, picture3, pane,
+  SpecDisplay display(Platform{input, clock, pump, picture1, picture2, picture3, pane,
                                dialogs, host, browser, keys},
                       options.dictionaryPath, /*settingsPath=*/"");
   pump.watch(display.form.Timer2);
@@ -175,9 +179,12 @@ std::string DecodeRecording(HeadlessSource source, const HeadlessOptions& option
   display.form.DCW.click();
   pump.setRate(display.spectrum.SampleRate);
   if (options.autoGain) ChooseGain(display, source, options.controls, messages);
-  // The settle timer ends the first second of decode mode; the operator sets the controls then.
+  // The settle timer ends the first second of decode mode; the operator sets the controls
+  // then and plays the recording.
   pump.afterTick = [&](const Timer& timer) {
-    if (&timer == &display.form.Timer2) ApplyDecodeSettings(display, options.controls);
+    if (&timer != &display.form.Timer2) return;
+    ApplyDecodeSettings(display, options.controls);
+    input.play();
   };
 
   display.form.Timer1.setEnabled(false);

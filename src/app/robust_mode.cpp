@@ -5,6 +5,7 @@
 
 #include "core/numbers.h"
 #include "cw/pane_writer.h"
+#include "cw/tuning_controls.h"
 
 namespace sv {
 namespace {
@@ -12,16 +13,11 @@ namespace {
 // Half widths of the search around the tone with Lock Freq wide and narrow.
 constexpr double kWideLockHz = 100;
 constexpr double kNarrowLockHz = 25;
-// The pane keeps its last few hundred characters, as for the window's own decoder.
-constexpr int kPaneLimit = 360;
-constexpr int kPaneTrim = 50;
 constexpr Color kBlack = 0;
 // The "S p a c e" slider scales the word gap learnt from the sender by value / 30: its start
 // value leaves the gap as learnt, 90 triples it, 0 lets any pause a little longer than a
 // character gap end a word.
 constexpr double kLearntWordGapSpace = 30;
-// The tuning display's middle, where the decoder listens, is at this fraction of CenterF.
-constexpr double kDisplayCentre = 0.75;
 
 }  // namespace
 
@@ -47,22 +43,28 @@ void RobustMode::Feed(const Capture& capture, int samples, int rate) {
     if (!decoder_) return;
     // A new decoder starts as the controls stand.
     ApplyLocks();
-    decoder_->setNarrowFilter(flags_.FilterOn);
-    if (form_.Shape1.visible() && wpm_ > 0) {  // Lock Speed on, at the speed shown
-      decoder_->setSpeed(wpm_);
-      decoder_->holdSpeed(true);
-    }
+    if (form_.Shape1.visible() && wpm_ > 0) decoder_->setSpeed(wpm_);  // at the speed shown
   }
   if (!decoder_) return;
-  // The slider is read as the window's own decoder reads it: at each use.
-  decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
+  FollowControls();
   block_.resize(static_cast<std::size_t>(std::max(samples, 0)));
   for (int i = 0; i < samples; ++i) block_[i] = static_cast<float>(capture.ReadSample(i));
+  if (onHeard) onHeard(block_);
   decoder_->process(block_);
 }
 
+void RobustMode::FollowControls() {
+  // The controls are read as they stand at each block, whichever handler of theirs ran first:
+  // the filter, Lock Speed and the slider as the window's own decoder reads them, Lock Freq
+  // when its state changes (a tune by a click on the plot holds until then).
+  decoder_->setNarrowFilter(flags_.FilterOn);
+  decoder_->holdSpeed(form_.Shape1.visible());
+  decoder_->setWordGapScale(form_.VScroll2.value() / kLearntWordGapSpace);
+  if (std::pair(flags_.FreqLock, flags_.NarrowLock) != appliedLock_) ApplyLocks();
+}
+
 void RobustMode::ApplyLocks() {
-  if (!decoder_) return;
+  appliedLock_ = {flags_.FreqLock, flags_.NarrowLock};
   if (!flags_.FreqLock) {
     decoder_->limitSearch(0, 0);
   } else {
@@ -83,8 +85,9 @@ void RobustMode::SetSpeed(double wpm) {
 }
 
 void RobustMode::InstallHandlers() {
-  // Each control keeps its own handling; the robust decoder's part runs after it, only while
-  // the robust decoder is in use.
+  // Each control keeps its own handling; the robust decoder's part, only while it is in use,
+  // depends on none of the state that handling changes, so either may be installed first. The
+  // controls that only set a state are read at each block instead (FollowControls).
   auto chain = [](std::function<void()>& handler, std::function<void()> extra) {
     handler = [first = handler, extra] {
       if (first) first();
@@ -95,37 +98,28 @@ void RobustMode::InstallHandlers() {
   chain(form_.Command2.onClick, [this] {  // Sync
     if (active() && decoder_) decoder_->restartSpeed();
   });
-  chain(form_.Command4.onClick, [this] {  // Lock Speed
-    if (active() && decoder_) decoder_->holdSpeed(form_.Shape1.visible());
-  });
-  chain(form_.Command5.onClick, [this] {  // Filter
-    if (active() && decoder_) decoder_->setNarrowFilter(flags_.FilterOn);
-  });
   for (auto [button, factor] : {std::pair{&form_.Command3, 1 / 0.9}, {&form_.Command7, 0.9}}) {
     chain(button->onClick, [this, factor = factor] {  // speed arrows
       if (!active() || !decoder_) return;
       SetSpeed(std::clamp((wpm_ > 0 ? wpm_ : 20) * factor, 5.0, 60.0));
     });
   }
-  auto lockFreq = form_.Command8.onMouseDown;
-  form_.Command8.onMouseDown = [this, lockFreq](MouseButton button) {
-    if (lockFreq) lockFreq(button);
-    if (active()) ApplyLocks();
-  };
   auto plotClick = form_.Picture1.onMouseDown;
   form_.Picture1.onMouseDown = [this, plotClick](MouseButton button, double x, double y) {
     // The clicked frequency on the axis as labelled before the click retunes it.
     const double f0 = LeadingNumber(form_.Label9[0].caption());
     const double f10 = LeadingNumber(form_.Label9[10].caption());
     if (plotClick) plotClick(button, x, y);
-    if (active() && decoder_ && x >= 0 && x <= 1000 && y >= 0 && y <= 1000) {
-      decoder_->tune(f0 + (f10 - f0) * x / 1000);
-    }
+    if (x >= 0 && x <= 1000 && y >= 0 && y <= 1000) Tune(f0 + (f10 - f0) * x / 1000);
   };
 }
 
+void RobustMode::Tune(double hz) {
+  if (active() && decoder_) decoder_->tune(hz);
+}
+
 void RobustMode::character(std::string_view text, std::int64_t, std::int64_t) {
-  if (PaneLength(pane_) > kPaneLimit) DeleteInPane(pane_, 1, kPaneTrim);
+  TrimPane(pane_);
   AppendToPane(pane_, text, kBlack);
 }
 
@@ -137,7 +131,8 @@ void RobustMode::wordGap(std::int64_t) {
 void RobustMode::pitch(double hz) {
   // The display follows the tone as the centre tracking does: its middle on the tone.
   if (flags_.FreqLock || form_.Shape1.visible() || flags_.FilterOn) return;
-  form_.CenterF.setValue(static_cast<int>(std::clamp(RoundHalfEven(hz / 2 * 2.65), 0.0, 3000.0)));
+  form_.CenterF.setValue(
+      static_cast<int>(std::clamp(RoundHalfEven(hz / kDisplayCentre), 0.0, 3000.0)));
 }
 
 void RobustMode::speed(double wpm) {

@@ -4,7 +4,11 @@
 // leaves every specified behaviour alone while the box is unchecked.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "audio/capture.h"
 #include "core/decode_flags.h"
@@ -21,7 +25,7 @@ class RobustMode : public robust::RobustCwListener {
 
   // Decode mode with the box checked.
   bool active() const;
-  // Adds its part to the tuning controls' handlers; call after they are installed.
+  // Adds its part to the handlers of Sync, the speed arrows, the plot and the box.
   void InstallHandlers();
   // One finished block of `samples` samples at `rate` Hz, read before the FFT.
   void Feed(const Capture& capture, int samples, int rate);
@@ -31,6 +35,12 @@ class RobustMode : public robust::RobustCwListener {
   void Finish();
   // Sets the speed it expects, as the speed arrows do.
   void SetSpeed(double wpm);
+  // Shown each block as the decoder hears it: a watcher of its input.
+  std::function<void(std::span<const float>)> onHeard;
+  // Tunes it to a tone, as a click on the plot does (the Skimmer window's double click).
+  void Tune(double hz);
+  // The tone it listens to; 0 while it has none or is not in use.
+  double TunedHz() const { return decoder_ ? decoder_->tunedHz() : 0; }
 
   // The decoder's events.
   void character(std::string_view text, std::int64_t, std::int64_t) override;
@@ -40,6 +50,7 @@ class RobustMode : public robust::RobustCwListener {
   void key(bool down, double snrDb, std::int64_t) override;
 
  private:
+  void FollowControls();
   void ApplyLocks();
 
   MainForm& form_;
@@ -50,6 +61,7 @@ class RobustMode : public robust::RobustCwListener {
   int rate_ = 0;
   std::vector<float> block_;
   double wpm_ = 0;
+  std::pair<bool, bool> appliedLock_;  // Lock Freq on, narrow: as last applied
 };
 
 }  // namespace sv

@@ -21,6 +21,7 @@ SpecDisplay::SpecDisplay(Platform p, std::string dictionaryPath, std::string set
       windows(p.dialogs, p.browser, kAppTitle),
       wordPick(p.pane, p.pump, p.keys),
       robust(form, flags, key, p.pane),
+      skimmer(form),
       dictionaryPath_(std::move(dictionaryPath)),
       settingsPath_(std::move(settingsPath)) {
   scaler.setBinListener(&detector);
@@ -115,9 +116,12 @@ bool SpecDisplay::ProcessPass() {
 
 void SpecDisplay::ProcessBlock() {
   // The robust decoder hears the block as it came, before the FFT; the window's own detector
-  // stays out of its way meanwhile.
+  // stays out of its way meanwhile. It reads the signal from the samples alone, so it needs
+  // every one of them in order: a sample lost while the loop was busy would cut a mark.
   const bool robustDecoding = robust.active();
+  capture.KeepEverySample(robustDecoding);
   if (robustDecoding) robust.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
+  if (skimmer.open()) skimmer.Feed(capture, static_cast<int>(spectrum.FftSize), spectrum.SampleRate);
   spectrumInput.GetAudio(capture);
   capture.StartCapture();
   if (robustDecoding) scaler.setBinListener(nullptr);

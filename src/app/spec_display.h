@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/robust_mode.h"
+#include "app/skimmer_mode.h"
 #include "audio/capture.h"
 #include "audio/spectrum.h"
 #include "audio/spectrum_state.h"
@@ -13,6 +14,7 @@
 #include "core/decode_flags.h"
 #include "core/main_form.h"
 #include "core/ports.h"
+#include "core/spot_form.h"
 #include "cw/decoder.h"
 #include "cw/decoder_state.h"
 #include "cw/morse_table.h"
@@ -93,6 +95,8 @@ class SpecDisplay {
 
   MainForm form;
   Platform platform;
+  // The Skimmer window's spot panel: kept here, so that its settings outlive the window.
+  SpotForm spotForm;
 
   // Flags of the window.
   bool QuitRequested = false;
@@ -125,6 +129,7 @@ class SpecDisplay {
   AuxiliaryWindows windows;  // Notes, About, CW Help, Spectrum Help
   WordPick wordPick;
   RobustMode robust;
+  SkimmerMode skimmer;  // the Skimmer window's logic
 
  private:
   void InstallHandlers();

@@ -21,7 +21,7 @@ std::string ShownPath(const std::string& path) {
 
 void SpecDisplay::LoadItVV() {
   if (!settingsPath_.empty()) {
-    SettingsTarget target{form, capture.DeviceIndex, flags.FreqLock, platform.host};
+    SettingsTarget target{form, capture.DeviceIndex, flags.FreqLock, platform.host, spotForm};
     ReadSettingsFile(settingsPath_, target);
   }
   ApplyStartUpState();
@@ -29,7 +29,7 @@ void SpecDisplay::LoadItVV() {
 
 void SpecDisplay::SaveSettings() {
   if (!form.window.visible() || settingsPath_.empty()) return;
-  const SettingsTarget target{form, capture.DeviceIndex, flags.FreqLock, platform.host};
+  const SettingsTarget target{form, capture.DeviceIndex, flags.FreqLock, platform.host, spotForm};
   const std::string error = WriteSettingsFile(settingsPath_, target);
   // The shutdown goes on either way; the previous file is still there.
   if (!error.empty())

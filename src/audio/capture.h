@@ -40,6 +40,10 @@ class Capture {
   // The device is open and has filled the buffer.
   bool blockDone() const;
 
+  // Whether the device keeps every sample for the blocks to come, however late the loop hands
+  // the buffer back, or only the newest sound (WaveInput::keepEverySample).
+  void KeepEverySample(bool everySample) { device_.keepEverySample(everySample); }
+
   // -1 is the system's default input, k >= 0 the k-th input device.
   int16_t DeviceIndex = 0;
   // True once StartCapture has opened the device (or found it open) and queued the buffer;

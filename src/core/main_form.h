@@ -132,6 +132,9 @@ struct MainForm {
   CheckBox chkLogText{"Log decoded text", 0, {8280, 7770, 1680, 240}};
   CheckBox chkPeak{"Peak", 0, {8280, 8070, 1680, 240}};
   CheckBox chkRobust{"Robust decoder", 0, {8280, 8370, 1680, 240}};
+  CheckBox chkSkimmer{"Skimmer", 0, {8280, 8670, 1680, 240}};
+  // Where the Skimmer window was last, in screen pixels; a width of 0 lets the system place it.
+  Rect SkimmerPlace;
   Frame fraSave{"Save", {240, 8340, 4350, 735}};
   Button cmdSavePicture{"Picture...", {390, 8640, 1275, 315}};
   Button cmdSaveSpectrum{"Spectrum...", {1770, 8640, 1275, 315}};

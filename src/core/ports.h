@@ -72,6 +72,11 @@ class WaveInput {
   virtual int close() = 0;
   // A human sentence for a result code.
   virtual std::string errorText(int code) const = 0;
+  // A device that records on while no buffer is queued keeps only the newest of that sound, so
+  // that a late loop shows fresh sound; asked to keep every sample, it keeps a backlog of a few
+  // seconds instead, which the next buffers take in order. A device that loses nothing (a file)
+  // or keeps nothing (a single-buffer sound card) has nothing to change.
+  virtual void keepEverySample(bool) {}
 };
 
 // ---- Time -------------------------------------------------------------------------------

@@ -4,6 +4,12 @@
 
 namespace sv {
 
+size_t WaveStreamFiller::KeepBytesFor(uint32_t blockBytes, uint32_t bytesPerSecond,
+                                      bool everySample) {
+  const size_t twoBlocks = 2 * size_t{blockBytes};
+  return everySample ? std::max(twoBlocks, kBacklogSeconds * size_t{bytesPerSecond}) : twoBlocks;
+}
+
 void WaveStreamFiller::setKeepBytes(size_t keepBytes) {
   keepBytes_ = keepBytes - keepBytes % 2;
 }

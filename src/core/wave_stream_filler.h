@@ -19,9 +19,15 @@ namespace sv {
 // straight back. So sound that arrives while no buffer is queued is kept, the newest
 // `keepBytes` of it (two blocks), and older sound is dropped; the next buffer starts with the
 // kept sound and is done at once when that makes a full block. A quick loop gets every sample;
-// a late one gets fresh sound, never a backlog of more than two blocks.
+// a late one gets fresh sound, never a backlog of more than two blocks, unless a consumer that
+// needs every sample asks for a backlog of seconds (KeepBytesFor).
 class WaveStreamFiller {
  public:
+  // What to keep while no buffer is queued: two blocks, or with `everySample` the backlog of
+  // kBacklogSeconds that a consumer needing every sample may fall behind by.
+  static constexpr size_t kBacklogSeconds = 4;
+  static size_t KeepBytesFor(uint32_t blockBytes, uint32_t bytesPerSecond, bool everySample);
+
   // How much sound to keep while no buffer is queued; whole 16-bit samples are kept.
   void setKeepBytes(size_t keepBytes);
   // Queues `header` (done flag and bytesRecorded cleared) and fills it from the kept sound.

@@ -17,9 +17,6 @@ constexpr int kMaxPasses = 20;
 // The first whole character after start-up comes from a keyer the decoder has not timed yet.
 constexpr int kWarmupLimit = 6;
 constexpr int16_t kWarmedUp = 256;
-// A pane longer than this loses 50 characters after its first before the next character.
-constexpr size_t kPaneLimit = 360;
-constexpr int kTrimLength = 50;
 
 }  // namespace
 
@@ -130,7 +127,7 @@ void Decoder::DecodeCharacter() {
 }
 
 void Decoder::WriteWholeCharacter(int i) {
-  if (pane_.text().size() > kPaneLimit) DeleteInPane(pane_, 1, kTrimLength);
+  TrimPane(pane_);
   const std::string z = table_.WrittenText(i);
   if (speed_.WarmupMark < kWarmupLimit) {
     AppendToPane(pane_, z, kPaneGrey);

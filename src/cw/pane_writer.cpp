@@ -13,6 +13,10 @@ int PaneLength(const TextPane& pane) {
   return static_cast<int>(pane.text().size());
 }
 
+void TrimPane(TextPane& pane) {
+  if (PaneLength(pane) > kPaneLimit) DeleteInPane(pane, kPaneTrimStart, kPaneTrim);
+}
+
 void AppendToPane(TextPane& pane, std::string_view text, Color color) {
   if (!pane.select(PaneLength(pane), 0)) return;
   pane.setSelectionColor(color);

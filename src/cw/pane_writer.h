@@ -25,4 +25,13 @@ bool DeleteInPane(TextPane& pane, int start, int length);
 // Length of the pane's text in characters.
 int PaneLength(const TextPane& pane);
 
+// The pane keeps its last few hundred characters: once longer than kPaneLimit, it loses the
+// kPaneTrim characters after its first (the leading space) before the next character is written.
+inline constexpr int kPaneLimit = 360;
+inline constexpr int kPaneTrimStart = 1;
+inline constexpr int kPaneTrim = 50;
+// Trims the pane's start if it has grown past its limit; every decoder calls it before it
+// writes a character.
+void TrimPane(TextPane& pane);
+
 }  // namespace sv

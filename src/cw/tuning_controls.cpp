@@ -161,7 +161,6 @@ void TuningControls::ThresholdChanged() {
 }
 
 void TuningControls::TuningChanged() {
-  // The plot spans CenterF / 2 .. CenterF, so its middle (the detector passband) is 0.75 x CenterF.
   const double value = form_.CenterF.value();
   form_.txtFMax.setText(NumberText(value));
   form_.txtFMin.setText(NumberText(value / 2.0));

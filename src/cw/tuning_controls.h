@@ -11,6 +11,10 @@
 
 namespace sv {
 
+// The plot spans CenterF / 2 .. CenterF: its middle, the detector's passband, lies at this
+// fraction of CenterF.
+inline constexpr double kDisplayCentre = 0.75;
+
 class TuningControls {
  public:
   // Installs the handlers of Timer2, Command2..Command11, Thresh, CenterF, Picture1 and the

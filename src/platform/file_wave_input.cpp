@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -25,6 +26,36 @@ int16_t ClipToInt16(double value) {
   constexpr double kRoundingShift = 6755399441055744.0;
   const double rounded = (std::clamp(value, -32768.0, 32767.0) + kRoundingShift) - kRoundingShift;
   return static_cast<int16_t>(rounded);
+}
+
+// libsndfile tells some of what it found wrong with a file in its log, not in its error code:
+// a WAV file's data chunk longer than the file ("data : 160000 (should be 79978)").
+std::string SoundFileLog(SNDFILE* file) {
+  std::string log(4096, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  log.resize(std::strlen(log.c_str()));
+  return log;
+}
+
+// The data chunk's length as the header gives it and as the file holds it, when the header
+// promises more than the file holds. A streaming writer that cannot seek back marks an unknown
+// length with all bits set; that promises nothing.
+bool DataChunkCutShort(const std::string& log, double& promised, double& held) {
+  static constexpr char kDataLine[] = "\ndata : ";
+  const size_t at = log.find(kDataLine);
+  if (at == std::string::npos) return false;
+  unsigned long long header = 0, file = 0;
+  if (std::sscanf(log.c_str() + at + std::strlen(kDataLine), "%llu (should be %llu)", &header,
+                  &file) != 2)
+    return false;
+  if (header == 0xFFFFFFFFull || header <= file || file == 0) return false;
+  promised = static_cast<double>(header);
+  held = static_cast<double>(file);
+  return true;
+}
+
+std::string SecondsText(double seconds) {
+  return NumberText(RoundHalfEven(seconds * 100) / 100);
 }
 
 }  // namespace
@@ -74,8 +105,24 @@ void FileWaveInput::breakOff(const std::string& reason) {
   std::string why = reason;
   // libsndfile starts its sentences with "Error : ".
   if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
-  readError_ = "reading " + path_ + " failed after " +
-               NumberText(RoundHalfEven(seconds * 100) / 100) + " s: " + why;
+  readError_ = "reading " + path_ + " failed after " + SecondsText(seconds) + " s: " + why;
+}
+
+std::string FileWaveInput::CutShortReason() const {
+  const Decoder& d = *decoder_;
+  const double rate = d.info.samplerate;
+  if (d.info.frames != SF_COUNT_MAX && d.framesRead < d.info.frames)
+    return "the file ends before the " + SecondsText(d.info.frames / rate) +
+           " s its header promises";
+  // An Ogg stream has no length in its header: libsndfile takes it from the last page, and a
+  // file that ends inside a page leaves it unknown.
+  if ((d.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && d.info.frames == SF_COUNT_MAX)
+    return "the file ends in the middle of its Ogg stream";
+  double promised = 0, held = 0;
+  if (DataChunkCutShort(SoundFileLog(d.file), promised, held))
+    return "the file ends before the " + SecondsText(d.framesRead / rate * promised / held) +
+           " s its header promises";
+  return {};
 }
 
 void FileWaveInput::setGainDb(double gainDb) {
@@ -158,9 +205,14 @@ bool FileWaveInput::refill() {
 
   const sf_count_t read = sf_readf_float(d.file, frames_.data(), kChunkFrames);
   if (read > 0) d.framesRead += read;
-  // A short read is the end of the file, or a fault the decoder reports; what came before the
-  // fault still plays.
-  if (read < kChunkFrames && sf_error(d.file) != SF_ERR_NO_ERROR) breakOff(sf_strerror(d.file));
+  // A short read is the end of the file, or a fault the decoder reports, or a file that ends
+  // before its header says; what came before the fault still plays.
+  if (read < kChunkFrames) {
+    if (sf_error(d.file) != SF_ERR_NO_ERROR)
+      breakOff(sf_strerror(d.file));
+    else if (const std::string why = CutShortReason(); !why.empty())
+      breakOff(why);
+  }
   if (read <= 0) {
     d.inputDone = true;
     return true;

@@ -37,9 +37,10 @@ class FileWaveInput : public WaveInput {
   // Why the file cannot be played ("cannot read FILE: <reason>"); empty when it can. open()
   // refuses with kWaveErrorUnspecified, and errorText() of that code gives this sentence.
   const std::string& loadError() const { return loadError_; }
-  // Why the recording broke off before its end (the file cannot be decoded further, or the
-  // resampler failed), naming the file and the time; empty while it plays or played to its end.
-  // What came before the fault is played, then the recording ends as a truncated one would.
+  // Why the recording broke off before its end (the file cannot be decoded further, it holds
+  // less than its header promises, or the resampler failed), naming the file and the time; empty
+  // while it plays or played to its end. What came before the fault is played, then the recording
+  // ends as a truncated one would.
   const std::string& readError() const { return readError_; }
   // Scales every block filled from now on.
   void setGainDb(double gainDb);
@@ -73,6 +74,9 @@ class FileWaveInput : public WaveInput {
   void fail(const std::string& reason);
   // The recording breaks off here: it ends after what has been read so far.
   void breakOff(const std::string& reason);
+  // Why the file, read to its end without a fault, holds less than its header promises, as far
+  // as libsndfile can tell; empty when it holds all of it.
+  std::string CutShortReason() const;
 
   std::string path_;
   std::string loadError_;

@@ -13,7 +13,8 @@ namespace {
 constexpr int kServerTimeoutMs = 2000;
 
 // Sound the event loop has not taken yet is kept up to three blocks or half a second, whichever
-// is more, so that a loop held up for a moment loses nothing; older sound goes.
+// is more (or the backlog of every sample, when that is asked for), so that a loop held up for a
+// moment loses nothing; older sound goes.
 constexpr size_t kArrivedBlocks = 3;
 
 }  // namespace
@@ -100,8 +101,23 @@ int PulseWaveInput::prepareHeader(WaveHeader& header) {
   if (!open_) return kWaveNotOpen;
   if (!header.data || header.bufferLength < 2) return kWaveErrorUnspecified;
   prepared_ = &header;
-  filler_.setKeepBytes(2 * size_t{header.bufferLength});
+  applyKeepLimits();
   return kWaveOk;
+}
+
+void PulseWaveInput::keepEverySample(bool everySample) {
+  if (everySample == everySample_) return;
+  everySample_ = everySample;
+  applyKeepLimits();
+}
+
+void PulseWaveInput::applyKeepLimits() {
+  const uint32_t blockBytes = prepared_ ? prepared_->bufferLength : spec_.rate / 10 * 2;
+  const size_t keepBytes = WaveStreamFiller::KeepBytesFor(blockBytes, spec_.rate * 2, everySample_);
+  filler_.setKeepBytes(keepBytes);
+  const size_t halfSecondBytes = spec_.rate / 2 * 2;
+  std::lock_guard<std::mutex> arrived(arrivedMutex_);
+  arrivedLimit_ = std::max({kArrivedBlocks * blockBytes, halfSecondBytes, keepBytes});
 }
 
 int PulseWaveInput::start() {
@@ -113,9 +129,8 @@ int PulseWaveInput::start() {
   {
     std::lock_guard<std::mutex> arrived(arrivedMutex_);
     arrived_.clear();
-    const size_t halfSecondBytes = spec_.rate / 2 * 2;
-    arrivedLimit_ = std::max(kArrivedBlocks * blockBytes, halfSecondBytes);
   }
+  applyKeepLimits();
 
   PulseConnection::Lock lock(pulse_);
   // Without a server nothing records; with one, the source is gone or cannot be used.

@@ -64,6 +64,7 @@ class PulseWaveInput : public WaveInput {
   int unprepareHeader(WaveHeader& header) override;
   int close() override;
   std::string errorText(int code) const override;
+  void keepEverySample(bool everySample) override;
 
  private:
   struct Listed {
@@ -73,6 +74,9 @@ class PulseWaveInput : public WaveInput {
 
   bool listSources(std::vector<Listed>& into);
   void stopRecording();
+  // How much sound may wait for the event loop and for the next buffer, by the block size, the
+  // rate and whether every sample is wanted.
+  void applyKeepLimits();
   // libpulse's thread, under the connection's lock.
   static void OnStreamState(pa_stream* stream, void* self);
   static void OnStreamRead(pa_stream* stream, size_t bytes, void* self);
@@ -94,6 +98,7 @@ class PulseWaveInput : public WaveInput {
   int lostError_ = kWaveOk;      // why recording failed on its own
   bool noInputsAtOpen_ = false;  // the last open() found no source at all
   bool recording_ = false;
+  bool everySample_ = false;
 
   // Under the connection's lock.
   pa_stream* stream_ = nullptr;

@@ -6,8 +6,8 @@
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 8000;
-constexpr int kHighestRate = 192000;
+constexpr int kLowestRate = 4000;
+constexpr int kHighestRate = 384000;
 // The coarse stage keeps +-150 Hz, room for a tone that drifts before it is steered back.
 constexpr double kCoarseRate = 2000;
 constexpr double kCoarsePassHz = 150;
@@ -27,7 +27,7 @@ std::vector<float> LowPass(double passHz, double stopHz, double rate) {
 
 Built<Channel> Channel::Make(int workingRate) {
   if (workingRate < kLowestRate || workingRate > kHighestRate)
-    return Built<Channel>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<Channel>::failure("working rate must be between 4000 and 384000 Hz");
   return Channel(workingRate, static_cast<int>(std::lround(workingRate / kCoarseRate)));
 }
 

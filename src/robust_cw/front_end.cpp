@@ -13,8 +13,8 @@
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 8000;
-constexpr int kHighestRate = 192000;
+constexpr int kLowestRate = 4000;
+constexpr int kHighestRate = 384000;
 // The resampler is fed at most this many samples a call, so that its buffers, sized while it
 // is primed, never need to grow.
 constexpr std::size_t kChunk = 1024;
@@ -40,9 +40,9 @@ void FrontEnd::Deleter::operator()(soxr* resampler) const {
 
 Built<FrontEnd> FrontEnd::Make(int inputRate, int workingRate, double passHz) {
   if (!RateInRange(inputRate))
-    return Built<FrontEnd>::failure("sample rate must be between 8000 and 192000 Hz");
+    return Built<FrontEnd>::failure("sample rate must be between 4000 and 384000 Hz");
   if (!RateInRange(workingRate))
-    return Built<FrontEnd>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<FrontEnd>::failure("working rate must be between 4000 and 384000 Hz");
   const double lowerRate = std::min(inputRate, workingRate);
   if (passHz == 0) passHz = 0.4 * lowerRate;
   if (!(passHz > 0 && passHz <= 0.45 * lowerRate))

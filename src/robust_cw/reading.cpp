@@ -146,7 +146,10 @@ void Reading::onRun(const KeyRun& run) {
     if (run.mark) trySeed(kSeedMarks);
     return;
   }
-  if (wordEnded_ && !run.mark) return;  // the rest of a gap already read as a word end
+  if (wordEnded_ && !run.mark) {  // the rest of a gap already read as a word end
+    if (run.evidence >= kLeastEvidenceToLearn) timing_.learnWordEnd(run.frames());
+    return;
+  }
   if (run.end <= readFrom_) return;
   KeyRun weighed = run;
   weighed.markEvidence = markEvidence_ * levels().snr();

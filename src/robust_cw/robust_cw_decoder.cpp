@@ -9,9 +9,15 @@
 namespace sv::robust {
 namespace {
 
-// The working rate, whatever the input's: the band searched fits below its fifth of it, and the
-// channel comes down from it to 500 frames a second in whole steps.
+// The working rate: input above it comes down to it, input below it (a skimmer's channel, an
+// 8 kHz recording) is worked at its own rate rather than made up to it. The band searched fits
+// below two fifths of it, and the channel comes down from it to 500 frames a second in whole
+// steps.
 constexpr int kWorkingRate = 12000;
+
+int WorkingRate(int sampleRate) {
+  return std::min(sampleRate, kWorkingRate);
+}
 // The channel's coarse stage keeps this much either side of the tone.
 constexpr double kChannelReachHz = 150;
 // Input samples taken at a time through the front end.
@@ -39,24 +45,16 @@ constexpr double kRereadBelowSnr = 40;
 // Steps of the tuning kept for following the phase back: one every kTrackEvery frames.
 constexpr std::size_t kRetunes = 128;
 constexpr int kTrackEvery = 100;
-// A first speed estimate is checked against twice that speed, which wins only if its durations
-// fit this many times better. Each reading is repeated, up to kConfirmPasses times, through a
-// filter matched to the speed it learnt, until the two agree within kAgreeingDots of a dot:
-// then readings that began at the right speed and at half of it are compared as they settle,
-// and the faster one needs only a small lead.
-constexpr double kFasterMargin = 1.2;
-constexpr int kConfirmPasses = 3;
-constexpr double kAgreeingDots = 0.15;
 
-RobustCwOptions WithinWorkingRate(RobustCwOptions options) {
-  options.highestHz = std::min(options.highestHz, 0.4 * kWorkingRate - kChannelReachHz);
+RobustCwOptions WithinWorkingRate(RobustCwOptions options, int workingRate) {
+  options.highestHz = std::min(options.highestHz, 0.4 * workingRate - kChannelReachHz);
   options.lowestHz = std::clamp(options.lowestHz, 50.0, options.highestHz);
   return options;
 }
 
-Acquisition::Settings AcquisitionSettings(const ToneFinder& finder) {
+Acquisition::Settings AcquisitionSettings(const ToneFinder& finder, int workingRate) {
   return {.binHz = finder.binHz(),
-          .probationSamples = std::llround(kProbationSeconds * kWorkingRate),
+          .probationSamples = std::llround(kProbationSeconds * workingRate),
           .takeOverSpectra = static_cast<int>(kTakeOverSeconds / finder.secondsPerSpectrum())};
 }
 
@@ -66,12 +64,13 @@ Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
                                                             RobustCwListener& listener,
                                                             RobustCwOptions options) {
   using Made = Built<std::unique_ptr<RobustCwDecoder>>;
-  options = WithinWorkingRate(options);
-  Built<FrontEnd> front = FrontEnd::Make(sampleRate, kWorkingRate);
+  Built<FrontEnd> front = FrontEnd::Make(sampleRate, WorkingRate(sampleRate));
   if (!front.ok()) return Made::failure(front.error());
-  Built<ToneFinder> finder = ToneFinder::Make(kWorkingRate, options.lowestHz, options.highestHz);
+  const int workingRate = front.piece().workingRate();
+  options = WithinWorkingRate(options, workingRate);
+  Built<ToneFinder> finder = ToneFinder::Make(workingRate, options.lowestHz, options.highestHz);
   if (!finder.ok()) return Made::failure(finder.error());
-  Built<Channel> channel = Channel::Make(kWorkingRate);
+  Built<Channel> channel = Channel::Make(workingRate);
   if (!channel.ok()) return Made::failure(channel.error());
   return std::unique_ptr<RobustCwDecoder>(new RobustCwDecoder(
       std::move(front).take(), std::move(finder).take(), std::move(channel).take(), listener,
@@ -87,11 +86,11 @@ RobustCwDecoder::RobustCwDecoder(FrontEnd front, ToneFinder finder, Channel chan
       channel_(std::move(channel)),
       time_(static_cast<double>(front_.inputRate()) / front_.workingRate(),
             channel_.workingPerFrame(), front_.delay()),
-      acquisition_(AcquisitionSettings(finder_)),
+      acquisition_(AcquisitionSettings(finder_, front_.workingRate())),
       reading_(channel_.frameRate(), trie_),
       frames_(static_cast<std::size_t>(kFrameSeconds * channel_.frameRate()), kRetunes),
       gate_(kHeldSymbols),
-      working_(static_cast<std::size_t>(kWorkingSeconds * kWorkingRate)),
+      working_(static_cast<std::size_t>(kWorkingSeconds * front_.workingRate())),
       workingOut_(front_.outputCapacity(kInputPiece)),
       replay_(static_cast<std::size_t>(channel_.workingPerFrame())),
       frameOut_(channel_.frameCapacity(replay_.size())) {
@@ -188,73 +187,6 @@ void RobustCwDecoder::onFrame(std::complex<float> z, Delivery delivery) {
   if (frame % kTrackEvery == 0) trackFrequency();
 }
 
-void RobustCwDecoder::readHistory(Delivery delivery) {
-  for (std::int64_t f = frames_.oldest(); f < frames_.end(); ++f) {
-    reading_.push(frames_.at(f), f);
-    deliver(delivery);
-  }
-}
-
-void RobustCwDecoder::readWithLearntSpeed() {
-  // The speed is known now: the frames since the lock are read again through a matched
-  // filter, from the signal's start on, or after what was written (the speed learnt anew on
-  // Sync). The levels stay: they have seen these frames once, so the first marks are judged
-  // against levels that know the signal.
-  textStart_ = std::max(confirmSpeed(), lastWrittenFrame());
-  reading_.restart({.timing = true, .levels = true});
-  reading_.readFrom(textStart_);
-  readHistory(Delivery::Quiet);
-}
-
-void RobustCwDecoder::readAgainCoherently() {
-  gate_.cancel(OutputGate::Reason::Reread);
-  reading_.rewind(frames_);
-  reading_.readFrom(textStart_);
-  gate_.dropHeld();
-  readHistory(Delivery::Quiet);
-  write(gate_.release(OutputGate::Reason::Reread));
-}
-
-std::int64_t RobustCwDecoder::confirmSpeed() {
-  // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
-  // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
-  // elements together. So the frames are read again through filters matched to the estimate,
-  // and to twice its speed; each reading learns the timing afresh, until its filter fits what
-  // it learns, and the one whose durations fit their clusters best stands. Returns where that
-  // reading found the signal to start.
-  const TimingModel first = reading_.timing();
-  TimingModel best = first;
-  double bestMisfit = reading_.seedMisfit();
-  std::int64_t start = reading_.signalStart();
-  for (const double factor : {1.0, 0.5}) {
-    // A filter matched to one speed learns a speed of its own, somewhat nearer the truth: the
-    // reading is repeated at what it learnt until the two agree.
-    double dot = first.unit() * factor;
-    bool seeded = false;
-    for (int pass = 0; pass < kConfirmPasses; ++pass) {
-      reading_.setTiming(first);
-      reading_.relearn(dot);
-      readHistory(Delivery::Discard);
-      // The last mark may not have ended yet behind a longer filter: the runs so far decide.
-      seeded = reading_.takeSeeded() || reading_.seedNow();
-      if (!seeded) break;
-      const double learnt = reading_.timing().unit();
-      if (std::abs(learnt - dot) < kAgreeingDots * dot) break;
-      dot = learnt;
-    }
-    if (!seeded) continue;
-    // A faster reading of the same frames fits short blips of noise as well: it has to fit
-    // better to win.
-    if (reading_.seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
-      bestMisfit = reading_.seedMisfit();
-      best = reading_.timing();
-      start = reading_.signalStart();
-    }
-  }
-  reading_.setTiming(best);
-  return start;
-}
-
 void RobustCwDecoder::trackFrequency() {
   if (!reading_.timing().ready()) return;
   const std::optional<double> next = NextTuning({.tunedHz = tunedHz_,
@@ -292,6 +224,7 @@ void RobustCwDecoder::write(std::span<const DecodedSymbol> symbols) {
       listener_.wordGap(s.start);
     } else {
       listener_.character(trie_.text(s.symbol), s.start, s.end);
+      listener_.characterMargin(s.margin);
       lastWrittenSample_ = s.end;
     }
   }
@@ -308,11 +241,6 @@ void RobustCwDecoder::release(OutputGate::Reason reason) {
   write(gate_.release(reason));
 }
 
-void RobustCwDecoder::endProbation() {
-  acquisition_.endProbation();
-  release(OutputGate::Reason::Probation);
-}
-
 void RobustCwDecoder::stopHolding() {
   acquisition_.endProbation();
   write(gate_.releaseAll());
@@ -325,8 +253,10 @@ void RobustCwDecoder::deliver(Delivery delivery) {
   }
   const double sumDelay = reading_.sumDelay();
   for (const DecodedSymbol& s : reading_.symbols()) {
-    pass({s.symbol, time_.sampleOfFrame(static_cast<double>(s.start), sumDelay),
-          time_.sampleOfFrame(static_cast<double>(s.end), sumDelay)});
+    DecodedSymbol inSamples = s;
+    inSamples.start = time_.sampleOfFrame(static_cast<double>(s.start), sumDelay);
+    inSamples.end = time_.sampleOfFrame(static_cast<double>(s.end), sumDelay);
+    pass(inSamples);
   }
   reading_.dropSymbols();
   const double wpm = reading_.timing().wpm();
@@ -340,42 +270,6 @@ void RobustCwDecoder::deliver(Delivery delivery) {
     const double snr = reading_.levels().snr();
     listener_.key(reportedDown_, snr > 0 ? 10 * std::log10(snr) : -99, samples_);
   }
-}
-
-void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTiming) {
-  // The same tone again (a speed set mid-signal) keeps its levels: a short stretch read again
-  // would not teach them afresh before its first marks.
-  const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
-  tunedHz_ = hz;
-  channel_.retune(hz);
-  channel_.reset();
-  channelFill_ = 0;
-  reading_.restart({.timing = !forgetTiming || reading_.timing().held(), .levels = sameTone});
-  gate_.cancel(OutputGate::Reason::Reread);
-  gate_.dropHeld();  // read again from the last written character on, or the other tone's
-  // Frames are counted on the working samples, so that a reading again keeps their times.
-  const std::int64_t oldest =
-      std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
-  const std::int64_t firstFrame =
-      time_.frameFromWorking(std::clamp(fromWorking, oldest, workingCount_));
-  frames_.start(firstFrame, firstFrame + time_.settleFrames());
-  if (std::abs(hz - reportedPitch_) >= 1) {
-    reportedPitch_ = hz;
-    listener_.pitch(hz);
-  }
-  // With the speed already known (held, or learnt from the station before), a first pass only
-  // teaches the levels, and its text is read again with them.
-  const bool twoPasses = reading_.timing().ready();
-  const Delivery catchUp = twoPasses ? Delivery::Discard : Delivery::Quiet;
-  for (std::int64_t i = time_.workingOfFrame(firstFrame); i < workingCount_;) {
-    const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(replay_.size()), workingCount_ - i));
-    for (std::size_t k = 0; k < n; ++k) replay_[k] = working_.at(i++);
-    feedChannel(std::span(replay_).first(n), catchUp);
-  }
-  if (!twoPasses) return;
-  reading_.restart({.timing = true, .levels = true});
-  readHistory(Delivery::Quiet);
 }
 
 void RobustCwDecoder::onSpectrum() {

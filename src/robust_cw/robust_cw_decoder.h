@@ -38,6 +38,9 @@ class RobustCwListener {
   // A character: a letter, digit or sign, or a prosign written as "<BT>", "<AR>", ...
   virtual void character(std::string_view text, std::int64_t startSample,
                          std::int64_t endSample) = 0;
+  // How sure the reading is of the character just given: the lead of its likelihood over the
+  // best rival reading's, in natural-log units (see DecodedSymbol::margin).
+  virtual void characterMargin(double /*margin*/) {}
   // A gap between words after the last character.
   virtual void wordGap(std::int64_t sample) = 0;
   // The keyed tone's frequency, when it is found and when it moves.
@@ -50,7 +53,7 @@ class RobustCwListener {
 
 class RobustCwDecoder;
 
-// Builds a decoder for audio at `sampleRate` (8000 to 192000 Hz) that tells `listener` what it
+// Builds a decoder for audio at `sampleRate` (4000 to 384000 Hz) that tells `listener` what it
 // hears, or says why it cannot ("sample rate must be ...").
 Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
                                                             RobustCwListener& listener,
@@ -122,7 +125,6 @@ class RobustCwDecoder {
   void pass(const DecodedSymbol& symbol);
   void write(std::span<const DecodedSymbol> symbols);
   void release(OutputGate::Reason reason);
-  void endProbation();
   void stopHolding();
   // The frame from which a reading again starts so as not to write the written text twice;
   // the lowest frame before any.
@@ -143,7 +145,6 @@ class RobustCwDecoder {
   OutputGate gate_;
   Ring<float> working_;            // the last seconds at the working rate, for a late lock
   std::int64_t workingCount_ = 0;  // working samples since the start
-  std::vector<float> input_;       // a piece of the input, made finite
   std::vector<float> workingOut_;  // the front end's output for it
   std::vector<float> replay_;      // a frame's worth of working samples from the ring
   std::vector<std::complex<float>> frameOut_;

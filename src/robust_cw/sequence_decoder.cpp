@@ -19,6 +19,9 @@ constexpr double kWeakestMark = 0.2;
 constexpr double kEvidenceSpread = 0.5;
 // A code that is no character: the hypothesis drops it and pays this much.
 constexpr double kDropCost = 12.0;
+// Reading a character as nothing costs this much beyond the evidence of its marks: the odds
+// of noise keying a character against a character sent.
+constexpr double kSilentCharacterCost = 1.5;
 // Hypotheses this far behind the best are dropped.
 constexpr double kPruneBelow = 30.0;
 // The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
@@ -66,7 +69,20 @@ void SequenceDecoder::write(const DecodedSymbol& s) {
   if (decidedCount_ < decided_.size()) decided_[decidedCount_++] = s;
 }
 
+int SequenceDecoder::firstDifference(const Hypothesis& a, const Hypothesis& b) {
+  const int common = std::min(a.pending, b.pending);
+  for (int i = 0; i < common; ++i)
+    if (!SameSymbol(a.out[i], b.out[i])) return i;
+  return common;
+}
+
+void SequenceDecoder::recordRival(Hypothesis& h, const Hypothesis& rival, double lead) {
+  const int i = firstDifference(h, rival);
+  if (i < h.pending) h.out[i].margin = std::min(h.out[i].margin, lead);
+}
+
 void SequenceDecoder::addSymbol(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end) {
+  h.afterWordGap = symbol == DecodedSymbol::kWordGap;
   if (h.pending == kPending) return;  // never reached: the beam is forced to decide sooner
   h.out[h.pending++] = {symbol, start, end};
 }
@@ -77,7 +93,9 @@ void SequenceDecoder::closeMark(const Hypothesis& h, const ElementLengths& l) {
     if (next == MorseTrie::kNone) continue;
     Hypothesis c = h;
     c.node = next;
-    c.score += Fit(h.run, dash ? l.dash : l.dot, dash ? l.dashSpread : l.dotSpread);
+    const double fit = Fit(h.run, dash ? l.dash : l.dot, dash ? l.dashSpread : l.dotSpread);
+    c.score += fit;
+    c.characterScore += fit;
     if (h.node == MorseTrie::kRoot) c.charStart = h.runStart;
     c.charEnd = h.runStart + static_cast<std::int64_t>(h.run);
     closed_.push_back(c);
@@ -91,27 +109,47 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   }
   if (!wordOnly) {
     Hypothesis c = h;
-    c.score += Fit(h.run, l.elementGap, l.elementGapSpread) + kElementGapPrior;
+    const double fit = Fit(h.run, l.elementGap, l.elementGapSpread) + kElementGapPrior;
+    c.score += fit;
+    c.characterScore += fit;
     closed_.push_back(c);
   }
   const int symbol = trie_.symbolAt(h.node);
   Hypothesis c = h;
   c.node = MorseTrie::kRoot;
+  c.characterScore = 0;
+  c.markEvidence = 0;
   if (symbol == MorseTrie::kNone) {
     c.score += Fit(h.run, l.characterGap, l.characterGapSpread) - kDropCost;
     closed_.push_back(c);
     return;
   }
+  // The same runs as noise: no timing to fit and no character's odds, but marks that were
+  // not marks.
+  const std::int64_t now = h.runStart + static_cast<std::int64_t>(h.run);
+  const std::int64_t quietSince = h.lastCharacterEnd >= 0 ? h.lastCharacterEnd : h.charEnd;
+  Hypothesis silent = c;
+  silent.score -= h.characterScore + h.markEvidence + kSilentCharacterCost;
+  endCharacter(silent, static_cast<double>(now - quietSince), quietSince, l, wordOnly);
   // How often the character comes in traffic counts at its own odds against the audio's.
   c.score += trie_.logPrior(symbol);
   addSymbol(c, symbol, h.charStart, h.charEnd);
+  c.lastCharacterEnd = h.charEnd;
+  endCharacter(c, h.run, h.charEnd, l, wordOnly);
+}
+
+void SequenceDecoder::endCharacter(Hypothesis c, double space, std::int64_t start,
+                                   const ElementLengths& l, bool wordOnly) {
   if (!wordOnly) {
     Hypothesis character = c;
-    character.score += Fit(h.run, l.characterGap, l.characterGapSpread) + kCharacterGapPrior;
+    character.score += Fit(space, l.characterGap, l.characterGapSpread) + kCharacterGapPrior;
     closed_.push_back(character);
   }
-  c.score += WordGapFit(h.run, l.wordGap, l.characterGapSpread) + kWordGapPrior;
-  addSymbol(c, DecodedSymbol::kWordGap, h.charEnd, h.runStart + static_cast<std::int64_t>(h.run));
+  c.score += WordGapFit(space, l.wordGap, l.characterGapSpread) + kWordGapPrior;
+  // After nothing but noise since a word gap, the same pause goes on.
+  if (!c.afterWordGap) {
+    addSymbol(c, DecodedSymbol::kWordGap, start, start + static_cast<std::int64_t>(space));
+  }
   closed_.push_back(c);
 }
 
@@ -137,6 +175,10 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
       c.run = frames;
       c.runStart = run.start;
       c.score += strength;
+      if (run.mark) {
+        c.characterScore += strength;
+        c.markEvidence += run.evidence;
+      }
       candidates_.push_back(c);
     }
     // Or the new run is noise: a blip in a gap, or a drop-out inside a mark.
@@ -145,6 +187,8 @@ void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
       Hypothesis c = h;
       c.run += frames;
       c.score -= kNoiseRunCost + run.evidence;
+      // Inside a character this is part of reading it as one.
+      if (h.node != MorseTrie::kRoot || h.inMark) c.characterScore -= kNoiseRunCost + run.evidence;
       candidates_.push_back(c);
     }
   }
@@ -181,11 +225,15 @@ void SequenceDecoder::endWord(const KeyRun& run, const ElementLengths& l) {
   const auto best =
       std::max_element(candidates_.begin(), candidates_.end(),
                        [](const Hypothesis& a, const Hypothesis& b) { return a.score < b.score; });
+  for (const Hypothesis& c : candidates_)
+    if (&c != &*best) recordRival(*best, c, best->score - c.score);
   for (int i = 0; i < best->pending; ++i) write(best->out[i]);
-  beam_.clear();
   Hypothesis fresh;  // in the gap, which goes on
   fresh.run = run.frames();
   fresh.runStart = run.start;
+  fresh.lastCharacterEnd = best->lastCharacterEnd;
+  fresh.afterWordGap = best->afterWordGap || best->lastCharacterEnd >= 0;
+  beam_.clear();
   beam_.push_back(fresh);
 }
 
@@ -205,10 +253,13 @@ void SequenceDecoder::select() {
     const Hypothesis& c = candidates_[i];
     if (c.score < top - kPruneBelow || static_cast<int>(beam_.size()) == kBeam) break;
     // Two readings that agree on everything the future depends on: only the better counts.
-    const bool same = std::any_of(beam_.begin(), beam_.end(), [&c](const Hypothesis& b) {
+    const auto same = std::find_if(beam_.begin(), beam_.end(), [&c](const Hypothesis& b) {
       return b.node == c.node && b.inMark == c.inMark && std::abs(b.run - c.run) < 0.5;
     });
-    if (same) continue;
+    if (same != beam_.end()) {
+      recordRival(*same, c, top - c.score + same->score);
+      continue;
+    }
     beam_.push_back(c);
     beam_.back().score -= top;
   }
@@ -222,13 +273,20 @@ void SequenceDecoder::commitAgreed() {
     const bool agreed = std::all_of(beam_.begin(), beam_.end(), [&first](const Hypothesis& h) {
       return h.pending > 0 && SameSymbol(h.out[0], first);
     });
-    if (!agreed) {
-      if (best.pending < kForceAt) return;
+    if (!agreed && best.pending < kForceAt) return;
+    // Every reading kept is a rival of the best: one that reads another symbol here directly,
+    // one that agrees through the rivals merged into it. Scores are relative to the best's 0.
+    DecodedSymbol written = first;
+    for (const Hypothesis& h : beam_) {
+      const bool same = h.pending > 0 && SameSymbol(h.out[0], first);
+      const double lead = -h.score + (same ? h.out[0].margin : 0.0);
+      if (&h != &best) written.margin = std::min(written.margin, lead);
+    }
+    if (!agreed)
       std::erase_if(beam_, [&first](const Hypothesis& h) {
         return h.pending == 0 || !SameSymbol(h.out[0], first);
       });
-    }
-    write(first);
+    write(written);
     for (Hypothesis& h : beam_) {
       std::copy(h.out.begin() + 1, h.out.begin() + h.pending, h.out.begin());
       --h.pending;

@@ -3,7 +3,10 @@
 // spaces ended characters or words, and which short runs were only noise (a blip in a gap, a
 // drop-out inside a dash). It is scored by how well the durations fit the element lengths, by
 // the soft evidence of the runs it calls noise, and by how common the characters it reads are.
-// A code that is no character ends the hypothesis that reads it. What all the surviving
+// A code that is no character ends the hypothesis that reads it. Each character can also be
+// read as nothing: noise that happened to key, whose marks then pay their own evidence of
+// being marks instead of the character's timing and odds; where the audio holds too little
+// for a character, that reading wins and nothing is written. What all the surviving
 // hypotheses agree on is written out.
 #pragma once
 
@@ -32,9 +35,14 @@ struct KeyRun {
 
 struct DecodedSymbol {
   static constexpr int kWordGap = -1;
+  // The margin of a symbol that no surviving reading disputed when it was written.
+  static constexpr double kUndisputed = 30;
   int symbol = kWordGap;  // a MorseTrie symbol, or kWordGap
   std::int64_t start = 0;
   std::int64_t end = 0;
+  // How much better the reading that wrote it scored than the best reading kept that differs
+  // from it here, in log-likelihood units (natural log); at most kUndisputed.
+  double margin = kUndisputed;
 };
 
 class SequenceDecoder {
@@ -64,12 +72,27 @@ class SequenceDecoder {
     std::int64_t charStart = 0;
     std::int64_t charEnd = 0;
     int pending = 0;
-    std::array<DecodedSymbol, kPending> out{};
+    std::array<DecodedSymbol, kPending> out{};  // their margins: against rivals merged in
+    // Of the character in progress: the score its reading as one has gained (timing, the
+    // strength of its marks, the noise inside it) and the evidence of its marks.
+    double characterScore = 0;
+    double markEvidence = 0;
+    std::int64_t lastCharacterEnd = -1;  // of the last one read as a character; -1: none yet
+    bool afterWordGap = false;           // a word gap is the last thing read
   };
+  // Where two readings first differ in their undecided symbols.
+  static int firstDifference(const Hypothesis& a, const Hypothesis& b);
+  // `rival` scored `lead` less than `h` and differs from it: the symbol where they part is that
+  // much less sure.
+  static void recordRival(Hypothesis& h, const Hypothesis& rival, double lead);
 
   void closeMark(const Hypothesis& h, const ElementLengths& l);
   // wordOnly: the space is known to end the word.
   void closeSpace(const Hypothesis& h, const ElementLengths& l, bool wordOnly);
+  // The space after a character ends it or the word; `space` frames long from `start`. After
+  // what was read as nothing the space runs on from the last character read.
+  void endCharacter(Hypothesis c, double space, std::int64_t start, const ElementLengths& l,
+                    bool wordOnly);
   void addSymbol(Hypothesis& h, int symbol, std::int64_t start, std::int64_t end);
   void select();
   void commitAgreed();

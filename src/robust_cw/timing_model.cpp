@@ -37,6 +37,27 @@ constexpr double kRecheckMargin = 0.2;
 constexpr double kLongestWordGap = 3;
 // The spread of durations around their lengths assumed by cost(), in log length.
 constexpr double kCostSpread = 0.3;
+// A gap this many element gaps long or longer ends a character or a word.
+constexpr double kLongGapFromElementGaps = 2;
+// The gaps between characters and words are clustered afresh at each check of the speed that
+// confirms it, once at least kLeastLongGaps are known. A long gap this many times the shortest
+// quarter's is a pause, not a gap of the text, and stays out (a word gap is some 2.3 gaps between
+// characters).
+constexpr int kLeastLongGaps = 8;
+constexpr double kPauseOverShortest = 6;
+// The word gaps are the rarer of the two clusters: in text about one long gap in four ends a
+// word; fewer than this share, or more, and the longer cluster is not the word gaps.
+constexpr double kFewestWordGaps = 0.05;
+constexpr double kMostWordGaps = 0.5;
+// Clusters of long gaps are taken once the gaps between characters are this much longer than
+// the model's, and only while the marks lie this close to the dots and dashes (mean square
+// distance in log length; a model at a speed 50 % off is at 0.16, hand keying at 0.02).
+constexpr double kLongerCharacterGap = 1.3;
+constexpr double kLargestMarkMisfit = 0.08;
+// One cluster of long gaps shorter than this many dots is taken for the gaps between
+// characters when seeding; a longer one for word gaps. Farnsworth spacing at under half the
+// character speed stretches the gaps between characters to some thirteen dots.
+constexpr double kLongestSeededCharacterGap = 16;
 
 // Log lengths gathered on the stack: the timing is seeded inside the audio path, which
 // allocates nothing. Durations beyond the capacity are left out.
@@ -122,6 +143,12 @@ void TimingModel::restart() {
   recentCount_ = 0;
   recentNext_ = 0;
   marksSinceCheck_ = 0;
+  forgetLongGaps();
+}
+
+void TimingModel::forgetLongGaps() {
+  longGapCount_ = 0;
+  longGapNext_ = 0;
 }
 
 void TimingModel::setWpm(double wpm) {
@@ -182,7 +209,7 @@ bool TimingModel::seed(std::span<const Duration> durations) {
     l.wordGap = std::exp(high);
   } else if (!longer.empty()) {
     const double gap = std::exp(longer.quantile(0.5));
-    if (gap < 11 * l.dot)
+    if (gap < kLongestSeededCharacterGap * l.dot)
       l.characterGap = gap;
     else
       l.wordGap = gap;
@@ -245,6 +272,7 @@ bool TimingModel::reseedFromRecent(int count) {
   ready_ = false;
   if (seed(std::span<const Duration>(copy.data(), n))) {
     recentCount_ = 0;
+    forgetLongGaps();  // a new station or speed: its own spacing
     return true;
   }
   ready_ = true;
@@ -261,14 +289,17 @@ bool TimingModel::recheck() {
   if (!fresh.seed(recent)) return false;
   const ElementLengths& f = fresh.lengths_;
   const ElementLengths& l = lengths_;
-  const double change = std::max({std::abs(std::log(f.dot / l.dot)),
-                                   std::abs(std::log(f.dash / l.dash)),
-                                   std::abs(std::log(f.elementGap / l.elementGap)),
-                                   std::abs(std::log(f.characterGap / l.characterGap))});
+  const double change =
+      std::max({std::abs(std::log(f.dot / l.dot)), std::abs(std::log(f.dash / l.dash)),
+                std::abs(std::log(f.elementGap / l.elementGap)),
+                std::abs(std::log(f.characterGap / l.characterGap))});
   if (change < std::log(1 + kRecheckChange)) return false;
   if (fresh.cost(recent) >= cost(recent) - kRecheckMargin) return false;
-  // The fresh model takes over, its recent durations still to come. It is not held: a held
-  // model learns nothing.
+  // The fresh model takes over, its recent durations still to come, and the long gaps heard
+  // so far. It is not held: a held model learns nothing.
+  fresh.longGaps_ = longGaps_;
+  fresh.longGapCount_ = longGapCount_;
+  fresh.longGapNext_ = longGapNext_;
   *this = fresh;
   return true;
 }
@@ -286,24 +317,25 @@ bool TimingModel::learn(const Duration& d) {
     if (++marksSinceCheck_ >= kRecheckMarks && recentCount_ == static_cast<int>(recent_.size())) {
       marksSinceCheck_ = 0;
       if (recheck()) return true;
+      // The speed stands: the spacing between characters and words is learnt with it.
+      learnGapsBetweenCharacters();
     }
     if (off) return false;
     const bool dot = d.frames < std::sqrt(l.dot * l.dash);
     double& centre = dot ? l.dot : l.dash;
-    (dot ? l.dotSpread : l.dashSpread) =
-        LearnSpread(dot ? dotVariance_ : dashVariance_, std::log(d.frames / centre),
-                    dot ? kNarrowestSpread : kNarrowestLongSpread,
-                    ElementLengths::kWidestMarkSpread);
+    (dot ? l.dotSpread : l.dashSpread) = LearnSpread(
+        dot ? dotVariance_ : dashVariance_, std::log(d.frames / centre),
+        dot ? kNarrowestSpread : kNarrowestLongSpread, ElementLengths::kWidestMarkSpread);
     MoveTowards(centre, d.frames);
   } else {
+    if (d.frames >= kLongGapFromElementGaps * l.elementGap) rememberLongGap(d.frames);
     if (d.frames < std::sqrt(l.characterGap * l.wordGap)) {
       const bool inside = d.frames < std::sqrt(l.elementGap * l.characterGap);
       double& centre = inside ? l.elementGap : l.characterGap;
       // Word gaps have no spread to learn: any pause longer than one is one.
-      (inside ? l.elementGapSpread : l.characterGapSpread) =
-          LearnSpread(inside ? elementGapVariance_ : characterGapVariance_,
-                      std::log(d.frames / centre), inside ? kNarrowestSpread : kNarrowestLongSpread,
-                      ElementLengths::kWidestGapSpread);
+      (inside ? l.elementGapSpread : l.characterGapSpread) = LearnSpread(
+          inside ? elementGapVariance_ : characterGapVariance_, std::log(d.frames / centre),
+          inside ? kNarrowestSpread : kNarrowestLongSpread, ElementLengths::kWidestGapSpread);
       MoveTowards(centre, d.frames);
     } else if (d.frames < 2 * l.wordGap) {
       MoveTowards(l.wordGap, d.frames);
@@ -312,6 +344,80 @@ bool TimingModel::learn(const Duration& d) {
   clampToRange();
   keepOrder();
   return false;
+}
+
+bool TimingModel::marksFit() const {
+  // A model at the wrong speed fits the gaps as soon as it learns them, but not the marks.
+  double sum = 0;
+  int n = 0;
+  for (int i = 0; i < recentCount_; ++i) {
+    const Duration& d = recent_[i];
+    if (!d.mark || d.frames <= 0) continue;
+    const double toDot = std::log(d.frames / lengths_.dot);
+    const double toDash = std::log(d.frames / lengths_.dash);
+    sum += std::min(toDot * toDot, toDash * toDash);
+    ++n;
+  }
+  return n > 0 && sum / n < kLargestMarkMisfit;
+}
+
+void TimingModel::learnWordEnd(double frames) {
+  if (!ready_ || held_ || frames <= 0) return;
+  rememberLongGap(frames);
+  clampToRange();
+  keepOrder();
+}
+
+void TimingModel::rememberLongGap(double frames) {
+  longGaps_[longGapNext_] = std::log(frames);
+  longGapNext_ = (longGapNext_ + 1) % static_cast<int>(longGaps_.size());
+  longGapCount_ = std::min(longGapCount_ + 1, static_cast<int>(longGaps_.size()));
+}
+
+void TimingModel::learnGapsBetweenCharacters() {
+  // Each duration moves only the centre of the cluster it falls nearest, so a first estimate
+  // of the gap between characters that was too short (Farnsworth spacing, or a slow hand
+  // seen first in a single gap) leaves every later one nearer the word gap: each would end a
+  // word, and each letter would stand alone. The long gaps themselves form two clusters, the
+  // gaps between characters and the rarer word gaps, wherever the sender puts them.
+  if (longGapCount_ < kLeastLongGaps) return;
+  LogLengths gaps;
+  for (int i = 0; i < longGapCount_; ++i) gaps.push(longGaps_[i]);
+  const double longest = gaps.quantile(0.25) + std::log(kPauseOverShortest);
+  gaps.eraseIf([longest](double g) { return g > longest; });
+  if (gaps.size() < kLeastLongGaps / 2) return;
+  // Two means in log length, started from the quantiles where the two kinds of gap sit in
+  // text rather than from the extremes, which a single gap cut by a noise blip would set.
+  double low = gaps.quantile(0.3), high = gaps.quantile(0.95);
+  double share = 0;
+  for (int iteration = 0; iteration < 12 && high > low; ++iteration) {
+    const double split = (low + high) / 2;
+    double sumLow = 0, sumHigh = 0;
+    int nLow = 0, nHigh = 0;
+    for (const double g : gaps.view()) {
+      (g < split ? sumLow : sumHigh) += g;
+      ++(g < split ? nLow : nHigh);
+    }
+    if (nLow == 0 || nHigh == 0) break;
+    low = sumLow / nLow;
+    high = sumHigh / nHigh;
+    share = static_cast<double>(nHigh) / static_cast<double>(gaps.size());
+  }
+  if (!marksFit()) return;
+  // Only gaps between characters clearly longer than the model's are taken: shorter ones
+  // the model follows by itself, and at a speed taken too high from the start the gaps inside
+  // characters would pass for those between them and confirm the wrong speed.
+  ElementLengths& l = lengths_;
+  const double longer = std::log(kLongerCharacterGap * l.characterGap);
+  if (high - low >= std::log(1.9)) {
+    if (share < kFewestWordGaps || share > kMostWordGaps || low < longer) return;
+    l.characterGap = std::exp(low);
+    l.wordGap = std::exp(high);
+  } else if (gaps.quantile(0.5) >= longer) {
+    // Only gaps between characters so far: the word gap is longer still.
+    l.characterGap = std::exp(gaps.quantile(0.5));
+    l.wordGap = std::max(l.wordGap, 7.0 / 3.0 * l.characterGap);
+  }
 }
 
 void TimingModel::resetSpreads() {

@@ -65,6 +65,9 @@ class TimingModel {
   // clustering of the last few dozen that explains them far better than the model does (a
   // first estimate that was wrong from the start and has only been tracking itself).
   bool learn(const Duration& d);
+  // A key-up time already taken for the end of a word: it teaches only the spacing between
+  // characters and words, which a sender's own (Farnsworth, or a slow hand) may stretch.
+  void learnWordEnd(double frames);
 
   // Mean square distance, in log length, of the durations from their nearest element lengths:
   // small when the model explains them.
@@ -93,6 +96,12 @@ class TimingModel {
   void remember(const Duration& d);
   bool reseedFromRecent(int count);
   bool recheck();
+  // The gaps between characters and between words from the sender's own spacing.
+  void rememberLongGap(double frames);
+  void forgetLongGaps();
+  void learnGapsBetweenCharacters();
+  // Whether the recent marks lie near the dots and dashes.
+  bool marksFit() const;
 
   double framesPerSecond_;
   ElementLengths lengths_;
@@ -109,6 +118,11 @@ class TimingModel {
   int recentCount_ = 0;
   int recentNext_ = 0;
   int marksSinceCheck_ = 0;
+  // Log lengths of the last gaps longer than any inside a character: the gaps between
+  // characters and words, which Farnsworth spacing or a slow hand stretches.
+  std::array<double, 32> longGaps_{};
+  int longGapCount_ = 0;
+  int longGapNext_ = 0;
 };
 
 }  // namespace sv::robust

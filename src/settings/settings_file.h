@@ -8,18 +8,20 @@
 
 #include "core/main_form.h"
 #include "core/ports.h"
+#include "core/spot_form.h"
 
 namespace sv {
 
 constexpr const char* kSettingsFileName = "SpecDisplay.pos";
 
-// What the file stores and restores: the window's controls, two of its variables, and the screen
-// that bounds a restored window position.
+// What the file stores and restores: the window's controls, two of its variables, the screen
+// that bounds a restored window position, and the Skimmer window's spot panel.
 struct SettingsTarget {
   MainForm& form;
   int16_t& DeviceIndex;
   bool& FreqLock;
   const WindowHost& host;
+  SpotForm& spots;
 };
 
 // The file's contents from the controls' values: 29 lines and the opt-in lines after them, each

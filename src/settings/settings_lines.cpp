@@ -156,11 +156,27 @@ constexpr std::array kStandardLines = {
 };
 static_assert(kStandardLines.size() == 29);
 
+// The Skimmer window's place, one coordinate a line; a window too small to use, or one left
+// or above the screen, is not taken.
+template <double Rect::*coordinate, int least>
+constexpr SettingsLine SkimmerPlace() {
+  return {[](const SettingsTarget& t) { return NumberForm(t.form.SkimmerPlace.*coordinate); },
+          [](SettingsTarget& t, std::string_view field) {
+            const std::optional<float> value = PositionField(field);
+            if (value && *value >= least) t.form.SkimmerPlace.*coordinate = *value;
+          }};
+}
+
 // Opt-in additions, one line each, in the order they were added.
 constexpr std::array kExtensionLines = {
     Integer<&MainForm::chkLogText>(),  // 30 "Log decoded text"
     Integer<&MainForm::chkPeak>(),     // 31 "Peak"
     Integer<&MainForm::chkRobust>(),   // 32 "Robust decoder"
+    Integer<&MainForm::chkSkimmer>(),  // 33 "Skimmer"
+    SkimmerPlace<&Rect::x, 0>(),         // 34 the Skimmer window's left,
+    SkimmerPlace<&Rect::y, 0>(),         // 35 top,
+    SkimmerPlace<&Rect::width, 200>(),   // 36 width
+    SkimmerPlace<&Rect::height, 150>(),  // 37 and height
 };
 
 }  // namespace

@@ -15,37 +15,13 @@
 
 #include "ui/control_views.h"
 #include "ui/desktop_key_sender.h"
+#include "ui/desktop_place.h"
 #include "ui/form_fonts.h"
 #include "ui/save_actions.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
-#include "windows/placement.h"
 
 namespace sv::ui {
-
-namespace {
-// The form's window sizes are outer sizes: a fixed single border and a caption bar.
-constexpr int kBorderPixels = 4;
-constexpr int kCaptionPixels = 23;
-// Where the client area lies from the window's outer corner, by the same border and caption. The
-// window is placed by its client area: the true frame is known only once the window manager has
-// decorated the window, too late for the first placement, and a stored place read back through a
-// frame of another size would creep by the difference at every start.
-const QPoint kClientOffset(kBorderPixels, kBorderPixels + kCaptionPixels);
-
-// The outer corner for the model's place, brought back where too little of the window would show
-// on the desktop (a place stored while a monitor that is now gone was attached).
-QPoint ReachablePlace(const Rect& outer) {
-  Rect place = outer;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect s = screen->availableVirtualGeometry();
-    place = KeepOnScreen(place, {s.x() * kUnitsPerPixel, s.y() * kUnitsPerPixel,
-                                 s.width() * kUnitsPerPixel, s.height() * kUnitsPerPixel});
-  }
-  return {ToPixels(place.x), ToPixels(place.y)};
-}
-
-}  // namespace
 
 MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
     : central_(new QWidget(this)) {
@@ -74,6 +50,8 @@ MainWindow::MainWindow(WaveInput& wave, Clock& clock, EventPump& pump)
   notes_ = std::make_unique<NotesView>(windows.notes);
   cwHelp_ = std::make_unique<CwHelpView>(windows.cwHelp);
   specHelp_ = std::make_unique<SpecHelpView>(windows.specHelp, helpBrowser_);
+  skimmer_ = std::make_unique<SkimmerWindow>(logic_->skimmer, *form_, logic_->spotForm,
+                                             [this](double hz) { logic_->robust.Tune(hz); });
   buildControls();
   buildMenus();
   InstallSaveActions(*this, *form_, logic_->spectrum, *this, *picture1_, *pane_);
@@ -183,6 +161,7 @@ void MainWindow::buildControls() {
   SV_VIEW(chkLogText);
   SV_VIEW(chkPeak);
   SV_VIEW(chkRobust);
+  SV_VIEW(chkSkimmer);
   SV_VIEW(cmdSavePicture);
   SV_VIEW(cmdSaveSpectrum);
   SV_VIEW(cmdSaveText);
@@ -218,17 +197,28 @@ void MainWindow::followWindowModel() {
     const QSize outer(ToPixels(w.rect().width), ToPixels(w.rect().height));
     const QSize client(outer.width() - 2 * kBorderPixels,
                        outer.height() - 2 * kBorderPixels - kCaptionPixels);
+    const bool grows = client.width() > width() || client.height() > height();
     setFixedSize(client);
     if (w.rect().x != placedX_ || w.rect().y != placedY_) {
       placedX_ = w.rect().x;
       placedY_ = w.rect().y;
-      setGeometry(QRect(ReachablePlace(w.rect()) + kClientOffset, client));
+      const QRect place(ClientCorner(w.rect()), client);
+      setGeometry(QRect(OnDesktop(*this, place), client));
+    } else if (grows && isVisible()) {
+      keepOnDesktop();  // the setup panel or the decoded text opened below the window
     }
     if (w.visible() && !isVisible()) show();
     if (!w.visible() && isVisible()) hide();
   };
   refresh();
   w.subscribe(refresh);
+  // Where the system put the window at start-up, it may run past the edge of the screen.
+  WhenPlaced(this, [this] { keepOnDesktop(); });
+}
+
+void MainWindow::keepOnDesktop() {
+  const QPoint corner = OnDesktop(*this, geometry());
+  if (corner != geometry().topLeft()) setGeometry(QRect(corner, size()));
 }
 
 void MainWindow::followActivation() {
@@ -236,7 +226,7 @@ void MainWindow::followActivation() {
   // other windows; other programs and the program's message boxes do not count.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
     if (!focused) return;
-    const QWidget* others[] = {notes_.get(), cwHelp_.get(), specHelp_.get()};
+    const QWidget* others[] = {notes_.get(), cwHelp_.get(), specHelp_.get(), skimmer_.get()};
     if (focused == windowHandle()) {
       if (otherWindowWasActive_ && shown_ && !logic_->unloaded()) logic_->Activate();
       otherWindowWasActive_ = false;
@@ -277,11 +267,10 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   if (!isVisible()) return;
   // The user or the window manager moved the window: its model follows, as any control's model
   // follows the user.
-  const Rect r = form_->window.rect();
-  const QPoint corner = geometry().topLeft() - kClientOffset;
-  placedX_ = corner.x() * kUnitsPerPixel;
-  placedY_ = corner.y() * kUnitsPerPixel;
-  form_->window.setRect({placedX_, placedY_, r.width, r.height});
+  const Rect place = WithClientCorner(form_->window.rect(), geometry().topLeft());
+  placedX_ = place.x;
+  placedY_ = place.y;
+  form_->window.setRect(place);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

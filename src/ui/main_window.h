@@ -11,6 +11,7 @@
 #include "ui/auxiliary_views.h"
 #include "ui/qt_canvas.h"
 #include "ui/qt_text_pane.h"
+#include "ui/skimmer_window.h"
 
 namespace sv::ui {
 
@@ -45,6 +46,8 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   void buildMenus();
   void bindTimer(Timer& model, QTimer& timer);
   void followWindowModel();
+  // Moves the window onto the work area of its screen where it runs past an edge.
+  void keepOnDesktop();
   void followActivation();
 
   MainForm* form_ = nullptr;
@@ -63,6 +66,7 @@ class MainWindow : public QMainWindow, private WindowHost, private Dialogs {
   std::unique_ptr<NotesView> notes_;
   std::unique_ptr<CwHelpView> cwHelp_;
   std::unique_ptr<SpecHelpView> specHelp_;
+  std::unique_ptr<SkimmerWindow> skimmer_;
   QTimer timer1_, timer2_;
   bool shown_ = false;
   bool otherWindowWasActive_ = false;

@@ -25,19 +25,30 @@ QAction* AddShortcut(QWidget& window, const char* name, const QKeySequence& keys
   return action;
 }
 
+// The plot as the window shows it: in decode mode the keying strip and the filter's grey bands lie
+// over it. A hidden plot (the scope view off) is its last drawing.
+QImage PlotAsShown(QtCanvas& plot) {
+  const QImage& drawn = plot.image();
+  QWidget* window = plot.parentWidget();
+  if (plot.isHidden() || !window) return drawn;
+  QImage picture(drawn.size(), QImage::Format_RGB32);
+  window->render(&picture, QPoint(), QRegion(plot.geometry()));
+  return picture;
+}
+
 }  // namespace
 
 void InstallSaveActions(QWidget& window, MainForm& form, const SpectrumState& spectrum,
                         Dialogs& dialogs, QtCanvas& plot, QtTextPane& pane) {
   // The picture is taken when the command is given: the plot goes on moving behind the dialog.
   auto savePicture = [&dialogs, &plot] {
-    SaveToChosenFile(dialogs, kSavePicture, PngBytes(plot.image()));
+    SaveToChosenFile(dialogs, kSavePicture, PngBytes(PlotAsShown(plot)));
   };
   auto saveSpectrum = [&dialogs, &spectrum, &form] {
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     SaveToChosenFile(dialogs, kSaveSpectrum, SpectrumCsv(spectrum, form, time.toStdString()));
   };
-  auto copyPicture = [&plot] { QGuiApplication::clipboard()->setImage(plot.image()); };
+  auto copyPicture = [&plot] { QGuiApplication::clipboard()->setImage(PlotAsShown(plot)); };
   auto saveText = [&dialogs, &pane] {
     SaveToChosenFile(dialogs, kSaveText, Utf16ToUtf8(pane.text()));
   };

@@ -2,12 +2,11 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QPlainTextEdit>
-#include <QScreen>
 
 #include "ui/control_views.h"
+#include "ui/desktop_place.h"
 #include "ui/twips.h"
 #include "windows/font_fallback.h"
 
@@ -31,6 +30,7 @@ ToolWindow::ToolWindow(WindowModel& model, const Placement& placement,
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   refresh();
   model_.subscribe([this] { refresh(); });
+  WhenPlaced(this, [this] { placeOnDesktop(); });
 }
 
 void ToolWindow::refresh() {
@@ -42,33 +42,31 @@ void ToolWindow::refresh() {
 }
 
 void ToolWindow::showPlaced() {
-  if (placement_.leftChosen || placement_.topChosen) {
-    // Unchosen coordinates stay where the window was last, or where Qt would put it.
-    const QPoint last = pos();
-    Rect place{placement_.leftChosen ? model_.rect().x : last.x() * kUnitsPerPixel,
-               placement_.topChosen ? model_.rect().y : last.y() * kUnitsPerPixel,
-               model_.rect().width, model_.rect().height};
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect s = screen->availableVirtualGeometry();
-      place = KeepOnScreen(place, {s.x() * kUnitsPerPixel, s.y() * kUnitsPerPixel,
-                                   s.width() * kUnitsPerPixel, s.height() * kUnitsPerPixel});
-    }
-    move(ToPixels(place.x), ToPixels(place.y));
-  }
+  // The stored place is taken now: the model follows the window as soon as it shows.
+  layout()->activate();
+  chosenCorner_ = ClientCorner(model_.rect());
+  if (placement_.leftChosen && placement_.topChosen)
+    setGeometry(QRect(OnDesktop(*this, QRect(chosenCorner_, size())), size()));
   show();
+}
+
+void ToolWindow::placeOnDesktop() {
+  // A coordinate the stored place did not choose stays where the system put the window.
+  QPoint corner = geometry().topLeft();
+  if (placement_.leftChosen) corner.setX(chosenCorner_.x());
+  if (placement_.topChosen) corner.setY(chosenCorner_.y());
+  corner = OnDesktop(*this, QRect(corner, size()));
+  if (corner != geometry().topLeft()) setGeometry(QRect(corner, size()));
   reportPlace();
 }
 
 void ToolWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  reportPlace();
+  if (isVisible()) reportPlace();
 }
 
 void ToolWindow::reportPlace() {
-  // The left and top edges of the window's frame, as the notes file keeps them.
-  const QPoint p = pos();
-  const Rect& r = model_.rect();
-  model_.setRect({p.x() * kUnitsPerPixel, p.y() * kUnitsPerPixel, r.width, r.height});
+  model_.setRect(WithClientCorner(model_.rect(), geometry().topLeft()));
 }
 
 void ToolWindow::closeEvent(QCloseEvent* event) {

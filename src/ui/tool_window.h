@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <functional>
 
 #include "core/controls.h"
@@ -26,7 +27,11 @@ class ToolWindow : public QMainWindow {
 
  private:
   void refresh();
+  // Shows the window, at the stored place where that chose both coordinates.
   void showPlaced();
+  // Once the system has put the shown window on the screen: the stored coordinates applied, and
+  // the window moved onto the work area of its screen.
+  void placeOnDesktop();
   // The model learns where the window is: where the system or the user put it.
   void reportPlace();
 
@@ -34,6 +39,7 @@ class ToolWindow : public QMainWindow {
   const Placement& placement_;
   std::function<void()> onCloseBox_;
   QWidget* area_;
+  QPoint chosenCorner_;  // the client area's corner for the stored place
 };
 
 // A multi-line text box that follows its model's text and font. The font shows in the closest

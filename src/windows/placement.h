@@ -1,6 +1,8 @@
 // Where a window of the program opens: the system places it, unless a stored position chose a
-// coordinate; a stored position that would leave the window out of reach is brought back.
+// coordinate; wherever it opens or grows, it is moved onto the screen it lies on.
 #pragma once
+
+#include <vector>
 
 #include "core/controls.h"
 
@@ -13,12 +15,10 @@ struct Placement {
   bool topChosen = false;
 };
 
-// Least part of a window, across and down, that must lie on the screen (100 pixels).
-constexpr double kMinOnScreen = 1500;
-
-// `window` moved the shortest way onto `screen` in each direction where less than kMinOnScreen
-// of it would show, or where its top edge (the caption, by which it is dragged) would lie above
-// the screen; unchanged otherwise. A window larger than the screen goes to its top left.
-Rect KeepOnScreen(Rect window, const Rect& screen);
+// `window` (its outer rectangle, frame included) moved the shortest way into the work area it
+// lies on most (the nearest one when it lies on none; the first when there is none): across and
+// down, wherever it fits it then lies wholly inside, and where it does not fit its left or top
+// edge goes to the work area's, so that its caption and corner stay in reach. Its size is kept.
+Rect FitOnScreen(Rect window, const std::vector<Rect>& workAreas);
 
 }  // namespace sv

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: `cpack -G DEB` makes sonavista_<version>_<arch>.deb holding every file of
 # installed_files.txt under /usr with stripped programs; its Depends names the package of every
-# shared library the programs load, and Qt's platform plugins; apt accepts it on this system;
-# and the unpacked programs run.
+# shared library the programs load, and Qt's platform plugins; lintian finds no error and no
+# warning in it; apt accepts it on this system; and the unpacked programs run.
 # Usage: deb_package_e2e.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,6 +69,18 @@ out=$("$work/root/usr/bin/sonavista" --version) && [[ $out == "Sonavista $versio
   fail "the packaged sonavista --version printed '$out'"
 "$work/root/usr/bin/sonavista-cwgen" --wpm 25 --out "$work/e.wav" E >/dev/null ||
   fail "the packaged generator cannot write a clip"
+
+# Debian's package checker. Its notes ("I:") are not checked: they ask for hardening flags and
+# the like, and one flags the window's own caption "Seperate" as a misspelling.
+if lintian --no-cfg --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+  echo "ok: lintian finds no error or warning"
+else
+  fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.log")"
+fi
+# The changelog's latest entry is the packaged version.
+entry=$(zcat "$work/root/usr/share/doc/sonavista/changelog.gz" | head -1)
+[[ $entry == "sonavista ($version) "* ]] ||
+  fail "the changelog's latest entry is '$entry', the package is $version"
 
 # apt resolves the dependencies against this system and the archive without installing.
 if ! apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 ||

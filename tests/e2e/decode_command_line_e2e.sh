@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # `sonavista --decode` with its options, end to end:
 # - without options it prints byte for byte the texts in decode_golden/, which the decoder
-#   printed before the options existed (clips at the preset's own rate, so no resampler runs);
+#   printed before the options existed (clips at the preset's own rate, so no resampler runs),
+#   but for the warm-up of two, which changed when the recording came to start after decode
+#   mode's first second;
 # - --space 50 puts single spaces between the words of a clean clip;
 # - --gain auto decodes a clip 30 dB too weak and one 20 dB too loud (noise over the line) as the
 #   clip at the right level, and says on stderr which gain it chose;
-# - --output writes the text to a file; a recording that breaks off prints its text, one line on
-#   stderr and fails; bad arguments are usage errors with exit status 2.
+# - --output writes the text to a file; a recording that breaks off, or holds less than its
+#   header promises, prints its text, one line on stderr and fails; bad arguments are usage
+#   errors with exit status 2.
 # Usage: decode_command_line_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -129,23 +132,32 @@ else
   echo "ok: --output onto the recording is refused"
 fi
 
-# ---- A recording that breaks off -------------------------------------------------------------
+# ---- A recording that breaks off or holds less than its header promises ---------------------
+# A FLAC file with its second half zeroed; a WAV file cut in half; an Ogg file cut inside its
+# last page.
 sox qso_default.wav broken.flac
-python3 - <<'EOF'
+sox qso_default.wav cut.ogg
+head -c $(($(stat -c %s qso_default.wav) / 2)) qso_default.wav >half.wav
+python3 - <<'PY'
 with open("broken.flac", "r+b") as f:
     data = bytearray(f.read())
     half = len(data) // 2
     data[half:] = bytes(len(data) - half)
     f.seek(0)
     f.write(data)
-EOF
-run --decode broken.flac --dict none.txt
-if [[ $status -ne 1 || $(wc -l <err.txt) -ne 1 || -z $(tr -d ' \n' <out.txt) ]] ||
-  ! grep -q '^sonavista: reading broken.flac failed after [0-9.]* s: ' err.txt; then
-  fail "broken.flac: exit $status, stdout '$(cat out.txt)', stderr '$(cat err.txt)'"
-else
-  echo "ok: broken.flac prints '$(cat out.txt)', then: $(cat err.txt)"
-fi
+with open("cut.ogg", "r+b") as f:
+    data = f.read()
+    f.truncate((data.rfind(b"OggS") + len(data)) // 2)
+PY
+for recording in broken.flac half.wav cut.ogg; do
+  run --decode "$recording" --dict none.txt
+  if [[ $status -ne 1 || $(wc -l <err.txt) -ne 1 || -z $(tr -d ' \n' <out.txt) ]] ||
+    ! grep -q "^sonavista: reading $recording failed after [0-9.]* s: " err.txt; then
+    fail "$recording: exit $status, stdout '$(cat out.txt)', stderr '$(cat err.txt)'"
+  else
+    echo "ok: $recording prints '$(cat out.txt)', then: $(cat err.txt)"
+  fi
+done
 
 # ---- Usage errors ----------------------------------------------------------------------------
 for args in "--decode qso_default.wav --gain nan" "--decode qso_default.wav --gain inf" \

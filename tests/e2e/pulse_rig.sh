@@ -2,7 +2,8 @@
 # Test rig for end-to-end runs: a private PulseAudio server with a virtual microphone and a
 # virtual X display, all under one temporary folder. Source this file, then:
 #
-#   rig_start [--wm]      start the rig; --wm also starts openbox as window manager
+#   rig_start [--wm]      start the rig; --wm also starts openbox as window manager; the screen
+#                         is 1280x800 unless RIG_SCREEN gives another size (WIDTHxHEIGHT)
 #   rig_play FILE         play a sound file into the virtual microphone "vin" (blocks until done)
 #   rig_unload_source     remove "vin" as if the microphone were unplugged
 #   rig_stop_server       kill the sound server, as when it crashes
@@ -59,7 +60,7 @@ rig_start() {
   # Xvfb picks a free display number itself and writes it to fd 3. -noreset: by default the
   # server resets whenever its last client leaves, and a client that connects meanwhile (the
   # window manager after a probe, the program after a screenshot) is turned away.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${RIG_SCREEN:-1280x800}x24" -nolisten tcp -noreset \
     3>"$RIG_DIR/display" </dev/null >"$RIG_DIR/xvfb.log" 2>&1 &
   echo $! >"$RIG_DIR/xvfb.pid"
   if ! wait_for "Xvfb to report its display" 30 test -s "$RIG_DIR/display"; then

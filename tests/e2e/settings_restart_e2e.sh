@@ -50,7 +50,7 @@ echo "window moved to $left_at"
 close_program
 [[ -f SpecDisplay.pos ]] || fail "no settings file written at exit"
 lines=$(wc -l <SpecDisplay.pos)
-[[ $lines -eq 32 ]] || fail "the settings file has $lines lines, expected 29 and 3 opt-in lines"
+[[ $lines -eq 52 ]] || fail "the settings file has $lines lines, expected 29, 8 opt-in and 15 spot panel lines"
 grep -q $'\r$' SpecDisplay.pos || fail "the settings file's lines do not end in CR LF"
 
 # The user had also checked "F" (stay on top): the window comes back above the others.

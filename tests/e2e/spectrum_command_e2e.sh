@@ -4,8 +4,8 @@
 #   the table has one line per bin of the range, its loudest bins are the tones at the right
 #   level difference, and the picture is a PNG of the plot with its scale captions round it;
 # - a silent recording gives the floor (-140 dB) in every bin; an empty one is refused;
-# - usage errors exit 2 with one line; an unreadable recording or an unwritable output exits 1
-#   with one line and leaves no file behind, nor changes one that was there.
+# - usage errors exit 2 with one line; an unreadable recording, one cut short, or an unwritable
+#   output exits 1 with one line and leaves no file behind, nor changes one that was there.
 # Usage: spectrum_command_e2e.sh PATH/TO/sonavista
 set -euo pipefail
 program=$(realpath "$1")
@@ -110,6 +110,13 @@ run --spectrum garbage.wav --csv g.csv
 run --spectrum missing.wav --png g.png
 [[ $status -eq 1 && $(wc -l <err.txt) -eq 1 ]] || fail "missing: exit $status, stderr: $(cat err.txt)"
 [[ -e g.csv || -e g.png ]] && fail "an unreadable recording left a file"
+# A recording cut in half: its header promises 3 s.
+head -c $(($(stat -c %s tones.wav) / 2)) tones.wav >half.wav
+run --spectrum half.wav --csv g.csv
+[[ $status -eq 1 && $(wc -l <err.txt) -eq 1 ]] &&
+  grep -q "^sonavista: reading half.wav failed after [0-9.]* s: the file ends before the 3 s its header promises$" err.txt ||
+  fail "cut in half: exit $status, stderr: $(cat err.txt)"
+[[ -e g.csv ]] && fail "a recording cut in half left a table"
 
 # A table that cannot be put in place: the target is a folder, or its folder is missing.
 mkdir place

@@ -9,6 +9,12 @@
 #include "fuzz_file.h"
 #include "platform/file_wave_input.h"
 
+// libvorbis (through libsndfile) leaks its stream information when a broken Ogg file fails to
+// open; the leak is the library's, so LeakSanitizer is told to pass over it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vorbis_info_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static constexpr int kRates[] = {48000, 44100, 22050, 11025, 5512, 8000};

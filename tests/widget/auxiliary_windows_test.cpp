@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "ui/desktop_place.h"
 #include "ui/qt_help_browser.h"
 #include "window_rig.h"
 
@@ -138,12 +139,14 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
     file.close();
     menu(QStringLiteral("Notes"));
     QWidget* notes = topLevel("NotesF");
-    QCOMPARE(notes->pos(), QPoint(100, 150));
+    // The place is the outer corner of the window as the form frames it.
+    QCOMPARE(notes->geometry().topLeft(), QPoint(100, 150) + kClientOffset);
     QCOMPARE(in<QPlainTextEdit>("NotesF", "Text1")->font().family(),
              QStringLiteral("DejaVu Sans Mono"));
     QCOMPARE(in<QPlainTextEdit>("NotesF", "Text1")->font().pointSizeF(), 12.0);
 
-    notes->move(200, 120);  // the user moves it
+    // The user moves it.
+    notes->setGeometry(QRect(QPoint(200, 120) + kClientOffset, notes->size()));
     QTest::mouseClick(in<QPushButton>("NotesF", "Command1"), Qt::LeftButton);
     QCOMPARE(notesFile(), QStringLiteral(" 3000 \r\n 1800 \r\nDejaVu Sans Mono\r\n 12 \r\n"));
   }
@@ -313,6 +316,29 @@ class AuxiliaryWindowsTest : public QObject, public WindowRig {
       }
     }
     QVERIFY(pictures >= 3);
+  }
+
+  // The setup panel's boxes that the user opts into and its Save frame, by the captions the
+  // window shows, are explained on the help page and in the manual page.
+  void theHelpPageAndTheManualNameTheSetupPanelsAdditions() {
+    const QString page = QStringLiteral(SONAVISTA_SOURCE_DIR "/data/help/spechelp.html");
+    specHelp().locations = {"/nonexistent/bin/sonavista", "/nonexistent/local.html",
+                            "/nonexistent/system.html", page.toStdString()};
+    helpMenu(QStringLiteral("Spectrum Help"));
+    const QString shown = browser()->toPlainText();
+    QFile manual(QStringLiteral(SONAVISTA_SOURCE_DIR "/data/man/sonavista.1"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    QString roff = QString::fromUtf8(manual.readAll());
+    for (const char* escape : {"\\(lq", "\\(rq", "\\&"}) roff.remove(QLatin1String(escape));
+    roff.replace(QLatin1String("\\-"), QLatin1String("-"));
+    const MainForm& f = window->logic().form;
+    for (const Captioned* control : std::initializer_list<const Captioned*>{
+             &f.chkLogText, &f.chkPeak, &f.chkRobust, &f.fraSave, &f.cmdSavePicture,
+             &f.cmdSaveSpectrum, &f.cmdSaveText}) {
+      const QString caption = QString::fromStdString(control->caption());
+      QVERIFY2(shown.contains(caption), qPrintable(caption + " is not on the help page"));
+      QVERIFY2(roff.contains(caption), qPrintable(caption + " is not in the manual page"));
+    }
   }
 };
 

@@ -66,6 +66,13 @@ class SaveTest : public QObject, public WindowRig {
     QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
   }
   QtCanvas* plot() { return find<QtCanvas>("Picture1"); }
+  // The plot's place in the window as the screen shows it, with whatever lies over it.
+  QImage plotAsShown() {
+    return window->centralWidget()
+        ->grab(plot()->geometry())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
   QTextEdit* pane() { return find<QTextEdit>("RichTextBox1"); }
 
  private slots:
@@ -86,10 +93,19 @@ class SaveTest : public QObject, public WindowRig {
     QCOMPARE(pane()->toPlainText(), QStringLiteral("CQ DE DL1\u00C4BC\nTNX 73"));
   }
 
+  void pictureButtonAndKeysSaveThePlotAsShown_data() {
+    QTest::addColumn<bool>("decoding");
+    QTest::newRow("analyzer") << false;
+    QTest::newRow("decoder") << true;
+  }
   void pictureButtonAndKeysSaveThePlotAsShown() {
-    window->logic().ProcessPass();
-    const QImage shown = plot()->image().convertToFormat(QImage::Format_RGB32);
+    QFETCH(bool, decoding);
+    if (decoding) menu(QStringLiteral("Decode CW"));
+    for (int pass = 0; pass < 3; ++pass) window->logic().ProcessPass();
     menu(QStringLiteral("Setup"));
+    const QImage shown = plotAsShown();
+    // In decode mode the keying strip lies over the top of the plot.
+    QCOMPARE(shown == plot()->image().convertToFormat(QImage::Format_RGB32), !decoding);
     const QString byButton = answerSaveDialog(QStringLiteral("button.png"));
     click("cmdSavePicture");
     QCOMPARE(QImage(byButton).convertToFormat(QImage::Format_RGB32), shown);
@@ -126,12 +142,15 @@ class SaveTest : public QObject, public WindowRig {
     QVERIFY(QDir(folder->path()).entryList({QStringLiteral("*.txt")}).isEmpty());
   }
 
+  void copyKeysPutThePlotOnTheClipboard_data() { pictureButtonAndKeysSaveThePlotAsShown_data(); }
   void copyKeysPutThePlotOnTheClipboard() {
+    QFETCH(bool, decoding);
+    if (decoding) menu(QStringLiteral("Decode CW"));
     window->logic().ProcessPass();
     QApplication::clipboard()->clear();
     press(window.get(), Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-             plot()->image().convertToFormat(QImage::Format_RGB32));
+             plotAsShown());
   }
 
   void plotTooltipListsTheKeys() {

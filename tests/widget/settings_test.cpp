@@ -62,7 +62,7 @@ class SettingsTest : public QObject, public WindowRig {
     QVERIFY(box->isChecked());
     closeThroughTheLoop();
     const QList<QByteArray> lines = settingsLines();
-    QCOMPARE(lines.size(), 33);  // 32 lines and the empty rest after the last line end
+    QCOMPARE(lines.size(), 53);  // 52 lines and the empty rest after the last line end
     QCOMPARE(lines.value(31), QByteArray(" 1 \r"));
 
     openWindowInSameFolder();

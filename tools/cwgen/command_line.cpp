@@ -35,7 +35,51 @@ constexpr NumberOption kNumberOptions[] = {
     {"--carrier-level", &Options::carrierLevelDb},
     {"--crashes", &Options::crashesPerSecond},
     {"--crash-level", &Options::crashLevelDb},
+    {"--bug", &Options::bugDashRatio},
+    {"--chirp", &Options::chirpHz},
+    {"--chirp-settle", &Options::chirpSettleMs},
+    {"--answer-pause", &Options::answerPauseMs},
+    {"--answer-offset", &Options::answerOffsetHz},
+    {"--answer-wpm", &Options::answerWpm},
+    {"--answer-level", &Options::answerLevelDb},
 };
+
+// Numbers inside the grouped settings of the channel and the AGC.
+struct GroupedOption {
+  const char* name;
+  double* (*field)(Options&);
+};
+
+constexpr GroupedOption kGroupedOptions[] = {
+    {"--spread", [](Options& o) { return &o.channel.spreadHz; }},
+    {"--delay", [](Options& o) { return &o.channel.delayMs; }},
+    {"--agc-attack", [](Options& o) { return &o.agc.attackMs; }},
+    {"--agc-decay", [](Options& o) { return &o.agc.decayMs; }},
+    {"--agc-hang", [](Options& o) { return &o.agc.hangMs; }},
+};
+
+// The options that name one of a few choices.
+std::string ApplyChoice(const std::string& name, const std::string& value, Options& options) {
+  if (name == "--channel") {
+    for (const auto& preset : kWattersonPresets) {
+      if (value == preset.name) {
+        options.channel = preset.settings;
+        return {};
+      }
+    }
+    return "unknown channel \"" + value + "\" (good, moderate, poor or flutter)";
+  }
+  if (value == "ssb") {
+    options.receiverFilter = ReceiverFilter::kSsb;
+  } else if (value == "cw") {
+    options.receiverFilter = ReceiverFilter::kCw;
+  } else if (value == "none") {
+    options.receiverFilter = ReceiverFilter::kNone;
+  } else {
+    return "unknown receiver filter \"" + value + "\" (ssb, cw or none)";
+  }
+  return {};
+}
 
 // The whole text must be the number: "20wpm" is refused rather than read as 20.
 template <typename Number>
@@ -55,6 +99,11 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
     line.options.qrmText = value;
     return {};
   }
+  if (name == "--answer") {
+    line.options.answerText = value;
+    return {};
+  }
+  if (name == "--channel" || name == "--receiver") return ApplyChoice(name, value, line.options);
   bool understood = false;
   bool known = true;
   if (name == "--rate") {
@@ -67,6 +116,12 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
       if (name == option.name) {
         known = true;
         understood = ParseNumber(value, line.options.*option.field);
+      }
+    }
+    for (const auto& option : kGroupedOptions) {
+      if (name == option.name) {
+        known = true;
+        understood = ParseNumber(value, *option.field(line.options));
       }
     }
   }
@@ -91,6 +146,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.help = true;
     } else if (arg == "--keyed-oscillator") {
       line.options.keyedOscillator = true;
+    } else if (arg == "--agc") {
+      line.options.agc.on = true;
     } else if (i + 1 == args.size()) {
       line.error = "option " + arg + " needs a value";
     } else {
@@ -144,7 +201,33 @@ std::string UsageText(const std::string& program) {
         << "  --crashes N      static crashes per second, 1 to 20 ms long (" << d.crashesPerSecond
         << ")\n"
         << "  --crash-level DB crash level over the noise (" << d.crashLevelDb << ")\n"
-        << "  --seed N         seed of the noise, the jitter and the crashes (" << d.seed << ")\n"
+        << "  --bug RATIO      bug keying: machine dots, hand-timed dashes RATIO dots long and\n"
+           "                   gaps with the spread of --jitter, 0 = off ("
+        << d.bugDashRatio << ")\n"
+        << "  --chirp HZ       every mark starts this far above the pitch, 0 = none (" << d.chirpHz
+        << ")\n"
+        << "  --chirp-settle MS  time in which the chirp settles to 5 % (" << d.chirpSettleMs
+        << ")\n"
+        << "  --channel NAME   Watterson two-path fading, CCIR 520: good (0.1 Hz, 0.5 ms),\n"
+           "                   moderate (0.5 Hz, 1 ms), poor (1 Hz, 2 ms), flutter (10 Hz,\n"
+           "                   0.5 ms); --snr then takes the mean key-down power\n"
+        << "  --spread HZ      the channel's frequency spread (2 sigma), 0 = none ("
+        << d.channel.spreadHz << ")\n"
+        << "  --delay MS       the delay of its second path (" << d.channel.delayMs << ")\n"
+        << "  --receiver F     receiver filter on signal and noise: ssb (300-2700 Hz), cw\n"
+           "                   (500 Hz round the pitch) or none (none)\n"
+        << "  --agc            the receiver's AGC, after the filter\n"
+        << "  --agc-attack MS  its attack time constant (" << d.agc.attackMs << ")\n"
+        << "  --agc-decay MS   its decay time constant (" << d.agc.decayMs << ")\n"
+        << "  --agc-hang MS    how long it holds the gain before decaying (" << d.agc.hangMs
+        << ")\n"
+        << "  --answer TEXT    a QSO turn: a second station then keys TEXT (none)\n"
+        << "  --answer-pause MS   the silence before it answers (" << d.answerPauseMs << ")\n"
+        << "  --answer-offset HZ  its pitch relative to the tone (" << d.answerOffsetHz << ")\n"
+        << "  --answer-wpm N      its speed, 0 = the tone's (" << d.answerWpm << ")\n"
+        << "  --answer-level DB   its level relative to the tone (" << d.answerLevelDb << ")\n"
+        << "  --seed N         seed of the noise, the jitter, the crashes and the fading ("
+        << d.seed << ")\n"
         << "  --help           show this text\n";
   return usage.str();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "cwgen/gaussian_source.h"
@@ -14,12 +15,10 @@ namespace {
 constexpr std::uint64_t kNoiseStream = 0x6E6F697365ULL;
 constexpr std::uint64_t kCrashStream = 0x6372617368ULL;
 constexpr std::uint64_t kPhaseStream = 0x7068617365ULL;
+constexpr std::uint64_t kChannelStream = 0x70617468ULL;
+constexpr std::uint64_t kAnswerStream = 0x616E73776572ULL;
 
 constexpr double kFullScale = 32767;
-
-bool InRange(double value, double low, double high) {
-  return value >= low && value <= high;
-}
 
 // Adds one key-down with raised-cosine edges centred on its start and end to the envelope.
 // Where the edges of two close marks overlap, the sum stays within 1 as long as both use the
@@ -43,12 +42,38 @@ void AddKeyDown(std::vector<float>& envelope, const KeyEvent& mark, double riseM
   }
 }
 
-// Turns the key envelope into the keyed tone (full level = 1), fading included. The
-// oscillator runs on through the key-up gaps, like a transmitter's carrier, so every mark
+// The chirp's phase, in radians, t seconds into a mark: the frequency offset decays as
+// exp(-t / tau), tau a third of the settling time, so its integral is offset tau (1 - exp).
+// After eight time constants it is taken as settled.
+class Chirp {
+ public:
+  Chirp(const Options& options)
+      : tau_(options.chirpSettleMs / 3000),
+        rate_(options.sampleRate),
+        span_(options.chirpHz == 0 ? 0 : static_cast<std::size_t>(8 * tau_ * rate_)),
+        settled_(2 * std::numbers::pi * options.chirpHz * tau_) {}
+
+  bool On() const { return span_ > 0; }
+
+  double PhaseAt(std::size_t samplesIntoMark) const {
+    if (samplesIntoMark >= span_) return settled_;
+    return settled_ * -std::expm1(-static_cast<double>(samplesIntoMark) / rate_ / tau_);
+  }
+
+ private:
+  double tau_, rate_;
+  std::size_t span_;
+  double settled_;
+};
+
+// Turns the key envelope into the keyed tone (full level = 1), fading and chirp included.
+// The oscillator runs on through the key-up gaps, like a transmitter's carrier, so every mark
 // starts at the phase it would have had; a keyed oscillator starts each at a random one.
 // A rotating phasor replaces a sine call per sample; it is set exactly at the start of each
-// mark and every 1024 samples, so rounding errors cannot build up.
-void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
+// mark and every 1024 samples, so rounding errors cannot build up. With `quadrature` the
+// cosine part of the tone goes there too, for the channel to delay and fade.
+void ModulateTone(std::vector<float>& envelopeToTone, const Options& options,
+                  std::vector<float>* quadrature = nullptr) {
   // With drift the phase is f0 t + k t^2 / 2 cycles (k in Hz per second); the step is set
   // afresh at every exact phase, so within 1024 samples the frequency is taken as constant.
   const double rate = options.sampleRate;
@@ -60,16 +85,20 @@ void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
   double stepCos = 1, stepSin = 0;
   const double fadeRadPerSample = 2 * std::numbers::pi * options.fadeRateHz / options.sampleRate;
   const double fadeNepers = -options.fadeDepthDb / 2 * std::log(10.0) / 20;
+  const Chirp chirp(options);
   double re = 1, im = 0;
   bool inMark = false;
+  std::size_t markStart = 0;
   GaussianSource jumps(options.seed ^ kPhaseStream);
   double markCycles = 0;  // how far a keyed oscillator's mark is off the running phase
+  if (quadrature != nullptr) quadrature->assign(envelopeToTone.size(), 0.0f);
   for (std::size_t i = 0; i < envelopeToTone.size(); ++i) {
     const double gain = std::min(envelopeToTone[i], 1.0f);
     if (gain <= 0) {
       inMark = false;
       continue;
     }
+    if (!inMark) markStart = i;
     if (!inMark && options.keyedOscillator) markCycles = jumps.Next();
     if (!inMark || i % 1024 == 0) {
       double cycles = cyclesAt(static_cast<double>(i)) + markCycles;
@@ -85,13 +114,46 @@ void ModulateTone(std::vector<float>& envelopeToTone, const Options& options) {
       im = re * stepSin + im * stepCos;
       re = nextRe;
     }
-    double sample = gain * im;
+    double outRe = re, outIm = im;
+    if (chirp.On()) {
+      const double phase = chirp.PhaseAt(i - markStart);
+      outRe = re * std::cos(phase) - im * std::sin(phase);
+      outIm = im * std::cos(phase) + re * std::sin(phase);
+    }
+    double sample = gain * outIm, cosine = gain * outRe;
     if (options.fadeDepthDb > 0) {
       // Level in dB follows (1 - cos) / 2: full level at the start, -depth at the trough.
-      sample *= std::exp(fadeNepers * (1 - std::cos(fadeRadPerSample * static_cast<double>(i))));
+      const double fade =
+          std::exp(fadeNepers * (1 - std::cos(fadeRadPerSample * static_cast<double>(i))));
+      sample *= fade;
+      cosine *= fade;
     }
     envelopeToTone[i] = static_cast<float>(sample);
+    if (quadrature != nullptr) (*quadrature)[i] = static_cast<float>(cosine);
   }
+}
+
+// One station's keyed tone (full level = 1) over the clip: its key-downs, its oscillator and
+// its own realisation of the channel.
+std::vector<float> StationTone(const std::vector<KeyEvent>& events, const Options& options,
+                               std::size_t samples, std::uint64_t channelSeed) {
+  std::vector<float> tone(samples, 0.0f);
+  const double samplesPerMs = options.sampleRate / 1000.0;
+  for (const KeyEvent& mark : events) {
+    const double riseMs = std::min(options.riseMs, mark.endMs - mark.startMs);
+    AddKeyDown(tone, mark, riseMs, samplesPerMs);
+  }
+  if (options.channel.spreadHz <= 0) {
+    ModulateTone(tone, options);
+    return tone;
+  }
+  std::vector<float> quadrature;
+  ModulateTone(tone, options, &quadrature);
+  std::vector<std::complex<float>> analytic(samples);
+  for (std::size_t i = 0; i < samples; ++i) analytic[i] = {quadrature[i], tone[i]};
+  ApplyWatterson(analytic, options.sampleRate, options.channel, channelSeed);
+  for (std::size_t i = 0; i < samples; ++i) tone[i] = analytic[i].imag();
+  return tone;
 }
 
 // The second station: its text keyed over and over from a third of the lead-in on, at its own
@@ -105,6 +167,14 @@ void AddSecondStation(std::vector<float>& tone, const Options& options, double l
   q.jitter = 0;
   q.fadeDepthDb = 0;
   q.driftHzPerMinute = 0;
+  q.bugDashRatio = 0;
+  q.chirpHz = 0;
+  q.answerText.clear();
+  // It has no second station, carrier or receiver of its own: those would be checked
+  // against its pitch and could refuse to key it.
+  q.qrmOffsetHz = 0;
+  q.carrierOffsetHz = 0;
+  q.receiverFilter = ReceiverFilter::kNone;
   q.leadInMs = options.leadInMs / 3;
   const double wordMs = 60000.0 / q.wpm;  // PARIS with its word gap
   const auto words = static_cast<std::size_t>(SplitIntoCharacters(q.qrmText).size() / 4 + 1);
@@ -176,61 +246,6 @@ class Crashes {
 
 }  // namespace
 
-std::string Validate(const Options& o) {
-  if (!InRange(o.wpm, 1, 200)) return "wpm must be between 1 and 200";
-  if (!(o.farnsworthWpm == 0 || InRange(o.farnsworthWpm, 1, o.wpm))) {
-    return "farnsworth speed must be 0 (off) or between 1 and the character speed";
-  }
-  if (o.sampleRate < 4000 || o.sampleRate > 384000) {
-    return "sample rate must be between 4000 and 384000 Hz";
-  }
-  if (!(o.pitchHz > 0 && o.pitchHz < o.sampleRate / 2.0)) {
-    return "pitch must be above 0 Hz and below half the sample rate";
-  }
-  if (!InRange(o.levelDbfs, -120, 20)) return "level must be between -120 and +20 dBFS";
-  if (!(o.snrDb >= -60)) return "SNR must be at least -60 dB";
-  if (!InRange(o.jitter, 0, 1)) return "jitter must be between 0 and 1";
-  if (!InRange(o.fadeDepthDb, 0, 100)) return "fading depth must be between 0 and 100 dB";
-  if (o.fadeDepthDb > 0 && !(o.fadeRateHz > 0 && o.fadeRateHz <= 100)) {
-    return "fading rate must be above 0 and at most 100 Hz";
-  }
-  if (!InRange(o.riseMs, 0, 100)) return "rise time must be between 0 and 100 ms";
-  if (!InRange(o.driftHzPerMinute, -600, 600)) {
-    return "drift must be between -600 and 600 Hz per minute";
-  }
-  auto audible = [&o](double offsetHz) {
-    return o.pitchHz + offsetHz > 0 && o.pitchHz + offsetHz < o.sampleRate / 2.0;
-  };
-  if (o.qrmOffsetHz != 0) {
-    if (!audible(o.qrmOffsetHz)) {
-      return "the second station must be above 0 Hz and below half the sample rate";
-    }
-    if (!InRange(o.qrmLevelDb, -60, 20)) {
-      return "the second station's level must be between -60 and +20 dB";
-    }
-    if (!(o.qrmWpm == 0 || InRange(o.qrmWpm, 1, 200))) {
-      return "the second station's speed must be 0 (same) or between 1 and 200 wpm";
-    }
-    if (SplitIntoCharacters(o.qrmText).empty()) return "the second station needs a text to key";
-  }
-  if (o.carrierOffsetHz != 0) {
-    if (!audible(o.carrierOffsetHz)) {
-      return "the carrier must be above 0 Hz and below half the sample rate";
-    }
-    if (!InRange(o.carrierLevelDb, -60, 40)) {
-      return "the carrier's level must be between -60 and +40 dB";
-    }
-  }
-  if (!InRange(o.crashesPerSecond, 0, 100)) {
-    return "crashes per second must be between 0 and 100";
-  }
-  if (!InRange(o.crashLevelDb, 0, 80)) return "the crash level must be between 0 and 80 dB";
-  if (!InRange(o.leadInMs, 0, 600000) || !InRange(o.tailMs, 0, 600000)) {
-    return "lead-in and tail must be between 0 and 600000 ms";
-  }
-  return {};
-}
-
 std::vector<std::int16_t> Generate(const std::string& text, const Options& options,
                                    std::size_t* clippedSamples) {
   if (!Validate(options).empty()) return {};
@@ -239,12 +254,16 @@ std::vector<std::int16_t> Generate(const std::string& text, const Options& optio
   const double sampleCount = std::round(plan.lengthMs * samplesPerMs);
   if (!(sampleCount <= static_cast<double>(kMaxClipSamples))) return {};
 
-  std::vector<float> tone(static_cast<std::size_t>(sampleCount), 0.0f);
-  for (const KeyEvent& mark : plan.events) {
-    const double riseMs = std::min(options.riseMs, mark.endMs - mark.startMs);
-    AddKeyDown(tone, mark, riseMs, samplesPerMs);
+  const auto samples = static_cast<std::size_t>(sampleCount);
+  std::vector<float> tone =
+      StationTone(plan.events, options, samples, options.seed ^ kChannelStream);
+  if (!plan.answer.empty()) {
+    const Options answer = AnsweringStation(options, plan.answer.front().startMs);
+    const std::vector<float> other =
+        StationTone(plan.answer, answer, samples, options.seed ^ kAnswerStream);
+    const auto gain = static_cast<float>(std::pow(10.0, options.answerLevelDb / 20));
+    for (std::size_t i = 0; i < samples; ++i) tone[i] += gain * other[i];
   }
-  ModulateTone(tone, options);
   AddSecondStation(tone, options, plan.lengthMs);
   AddCarrier(tone, options);
 
@@ -257,21 +276,25 @@ std::vector<std::int16_t> Generate(const std::string& text, const Options& optio
 
   Crashes crashes(options, noiseSigma > 0 ? noiseSigma : amplitude / std::sqrt(2.0));
 
+  IfFilter receiver(options.receiverFilter, options.pitchHz, options.sampleRate);
+  Agc agc(options.agc, options.sampleRate, amplitude);
+
   std::size_t clipped = 0;
-  std::vector<std::int16_t> samples(tone.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
+  std::vector<std::int16_t> out(samples);
+  for (std::size_t i = 0; i < samples; ++i) {
     double x = amplitude * tone[i];
     if (noiseSigma > 0) x += noiseSigma * noise.Next();
     x += crashes.Next();
+    x = agc.Process(receiver.Process(x));
     if (x <= -32768.5 || x >= 32767.5) {  // would round outside the int16 range
       ++clipped;
       x = std::clamp(x, -32768.0, 32767.0);
     }
     // Round half away from zero; a plain cast is much faster than std::round.
-    samples[i] = static_cast<std::int16_t>(x + (x < 0 ? -0.5 : 0.5));
+    out[i] = static_cast<std::int16_t>(x + (x < 0 ? -0.5 : 0.5));
   }
   if (clippedSamples != nullptr) *clippedSamples = clipped;
-  return samples;
+  return out;
 }
 
 }  // namespace cwgen

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cwgen/receiver.h"
+#include "cwgen/watterson_channel.h"
 #include "cwgen/wav_writer.h"
 
 namespace cwgen {
@@ -53,6 +55,30 @@ struct Options {
   // power when there is no noise), dying away exponentially.
   double crashesPerSecond = 0;
   double crashLevelDb = 30;
+  // Bug keying (a semi-automatic key): dots, and the gaps after them inside a character, come
+  // from the key's machine at exact length; the operator times the dashes, bugDashRatio dots
+  // long, and every other gap by hand, each with the spread of `jitter`. 0 = off.
+  double bugDashRatio = 0;
+  // Chirp: every mark starts chirpHz above the pitch (below when negative), and the offset
+  // dies away exponentially, to 5 % after chirpSettleMs. 0 Hz = none.
+  double chirpHz = 0;
+  double chirpSettleMs = 20;
+  // The Watterson two-path channel (fading over the ionosphere). With it the SNR is the mean
+  // key-down power over the noise in 500 Hz.
+  WattersonSettings channel;
+  // The receiver: its IF filter shapes signal and noise, then its AGC sets the level. With
+  // the AGC on, the peak the AGC aims for is levelDbfs.
+  ReceiverFilter receiverFilter = ReceiverFilter::kNone;
+  AgcSettings agc;
+  // A QSO turn: after the text and answerPauseMs of silence, a second station keys
+  // answerText at answerOffsetHz from the pitch, at answerWpm (0 = the same speed), its
+  // level answerLevelDb relative to the tone. It takes the same channel, with its own fading,
+  // but keys cleanly: no jitter, bug, chirp or drift. Empty text = no answer.
+  std::string answerText;
+  double answerPauseMs = 1000;
+  double answerOffsetHz = 0;
+  double answerWpm = 0;
+  double answerLevelDb = 0;
   double leadInMs = 500;   // silence before the first mark, at least riseMs / 2
   double tailMs = 500;     // silence after the last mark, at least riseMs / 2
   std::uint32_t seed = 1;  // the noise and the jitter are fixed by the seed
@@ -66,7 +92,8 @@ struct KeyEvent {
 
 struct KeyingPlan {
   std::vector<KeyEvent> events;
-  double lengthMs = 0;  // the whole clip: lead-in, keying and tail
+  std::vector<KeyEvent> answer;  // the answering station's key-downs, after events
+  double lengthMs = 0;           // the whole clip: lead-in, keying, the answer and tail
 };
 
 // The longest clip Generate makes (2 GiB of 16-bit samples, over 6 hours at 48 kHz).
@@ -77,8 +104,12 @@ constexpr std::size_t kMaxClipSamples = std::size_t{1} << 30;
 std::string Validate(const Options& options);
 
 // The key-down intervals for a text (see SplitIntoCharacters for what the text may hold),
-// including the jitter that Generate applies with the same options.
+// including the jitter and bug timing that Generate applies with the same options, and the
+// answering station's.
 KeyingPlan PlanKeying(const std::string& text, const Options& options);
+
+// The options the answering station of a QSO turn keys with, its first mark at startMs.
+Options AnsweringStation(const Options& options, double startMs);
 
 // The keyed text as 16-bit mono samples at options.sampleRate. Samples saturate at the
 // int16 range; clippedSamples, when given, receives how many did. Empty when the options are

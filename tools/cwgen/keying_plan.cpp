@@ -35,29 +35,58 @@ class Jitter {
   GaussianSource normal_;
 };
 
-}  // namespace
-
-KeyingPlan PlanKeying(const std::string& text, const Options& options) {
-  KeyingPlan plan;
-  if (!Validate(options).empty()) return plan;
+// Keys the text from the lead-in on into events; returns the end of its last mark (the start
+// of the keying when there is none).
+double KeyText(const std::string& text, const Options& options, std::vector<KeyEvent>& events) {
   const double dotMs = 1200.0 / options.wpm;
   const double spacingMs = SpacingUnitMs(options, dotMs);
-  const double halfRiseMs = options.riseMs / 2;
+  const bool bug = options.bugDashRatio > 0;
+  const double dashMs = bug ? options.bugDashRatio * dotMs : 3 * dotMs;
   Jitter jitter(options.jitter, options.seed);
 
-  double t = std::max(options.leadInMs, halfRiseMs);
+  double t = std::max(options.leadInMs, options.riseMs / 2);
   const std::vector<KeyedCharacter> characters = SplitIntoCharacters(text);
   for (std::size_t c = 0; c < characters.size(); ++c) {
     if (c > 0) t += jitter.Apply((characters[c].wordGapBefore ? 7 : 3) * spacingMs);
     const std::string& code = characters[c].code;
     for (std::size_t e = 0; e < code.size(); ++e) {
-      if (e > 0) t += jitter.Apply(dotMs);
-      const double markMs = jitter.Apply(code[e] == '-' ? 3 * dotMs : dotMs);
-      plan.events.push_back({t, t + markMs});
+      // A bug's machine makes the dots and the gaps after them; the hand does the rest.
+      if (e > 0) t += bug && code[e - 1] == '.' ? dotMs : jitter.Apply(dotMs);
+      const bool dash = code[e] == '-';
+      const double markMs = bug && !dash ? dotMs : jitter.Apply(dash ? dashMs : dotMs);
+      events.push_back({t, t + markMs});
       t += markMs;
     }
   }
-  plan.lengthMs = t + std::max(options.tailMs, halfRiseMs);
+  return t;
+}
+
+}  // namespace
+
+Options AnsweringStation(const Options& options, double startMs) {
+  Options a = options;
+  a.pitchHz = options.pitchHz + options.answerOffsetHz;
+  a.wpm = options.answerWpm > 0 ? options.answerWpm : options.wpm;
+  a.farnsworthWpm = 0;
+  a.jitter = 0;
+  a.bugDashRatio = 0;
+  a.chirpHz = 0;
+  a.driftHzPerMinute = 0;
+  a.keyedOscillator = false;
+  a.answerText.clear();
+  a.leadInMs = startMs;
+  return a;
+}
+
+KeyingPlan PlanKeying(const std::string& text, const Options& options) {
+  KeyingPlan plan;
+  if (!Validate(options).empty()) return plan;
+  double t = KeyText(text, options, plan.events);
+  if (!options.answerText.empty()) {
+    const Options answer = AnsweringStation(options, t + options.answerPauseMs);
+    t = KeyText(options.answerText, answer, plan.answer);
+  }
+  plan.lengthMs = t + std::max(options.tailMs, options.riseMs / 2);
   return plan;
 }
 

@@ -99,7 +99,7 @@ TEST(Settings, TheOptInBoxesComeBackFromTheirOwnLinesOnly) {
     std::istringstream file(Read(first.folder.file("SpecDisplay.pos")));
     for (std::string line; std::getline(file, line);) lines.push_back(line);
   }
-  ASSERT_EQ(lines.size(), 32u);
+  ASSERT_EQ(lines.size(), 52u);  // up to the spot panel's last line
   EXPECT_EQ(lines[31], " 1 \r");  // "Robust decoder"
 
   // A file of the 29 lines every reader knows, and one that stops before the robust decoder's.

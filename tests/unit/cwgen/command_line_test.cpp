@@ -42,6 +42,70 @@ TEST(ParseCommandLine, ReadsOptionsAndJoinsTheText) {
   EXPECT_TRUE(o.keyedOscillator);
 }
 
+TEST(ParseCommandLine, ReadsTheConditionsOfThePathAndTheReceiver) {
+  const CommandLine line = ParseCommandLine({"--bug",
+                                             "4.4",
+                                             "--chirp",
+                                             "60",
+                                             "--chirp-settle",
+                                             "25",
+                                             "--channel",
+                                             "poor",
+                                             "--delay",
+                                             "3",
+                                             "--receiver",
+                                             "cw",
+                                             "--agc",
+                                             "--agc-attack",
+                                             "1",
+                                             "--agc-decay",
+                                             "500",
+                                             "--agc-hang",
+                                             "50",
+                                             "--answer",
+                                             "DE VE7CC",
+                                             "--answer-pause",
+                                             "800",
+                                             "--answer-offset",
+                                             "-55",
+                                             "--answer-wpm",
+                                             "28",
+                                             "--answer-level",
+                                             "-4",
+                                             "--out",
+                                             "x.wav",
+                                             "CQ"});
+  ASSERT_EQ(line.error, "");
+  const Options& o = line.options;
+  EXPECT_EQ(o.bugDashRatio, 4.4);
+  EXPECT_EQ(o.chirpHz, 60);
+  EXPECT_EQ(o.chirpSettleMs, 25);
+  EXPECT_EQ(o.channel.spreadHz, 1.0);  // the preset's spread, its delay overridden after it
+  EXPECT_EQ(o.channel.delayMs, 3);
+  EXPECT_EQ(o.receiverFilter, ReceiverFilter::kCw);
+  EXPECT_TRUE(o.agc.on);
+  EXPECT_EQ(o.agc.attackMs, 1);
+  EXPECT_EQ(o.agc.decayMs, 500);
+  EXPECT_EQ(o.agc.hangMs, 50);
+  EXPECT_EQ(o.answerText, "DE VE7CC");
+  EXPECT_EQ(o.answerPauseMs, 800);
+  EXPECT_EQ(o.answerOffsetHz, -55);
+  EXPECT_EQ(o.answerWpm, 28);
+  EXPECT_EQ(o.answerLevelDb, -4);
+
+  const struct {
+    const char* preset;
+    double spreadHz, delayMs;
+  } presets[] = {{"good", 0.1, 0.5}, {"moderate", 0.5, 1}, {"poor", 1, 2}, {"flutter", 10, 0.5}};
+  for (const auto& p : presets) {
+    const Options c = ParseCommandLine({"--channel", p.preset, "--out", "x.wav", "CQ"}).options;
+    EXPECT_EQ(c.channel.spreadHz, p.spreadHz) << p.preset;
+    EXPECT_EQ(c.channel.delayMs, p.delayMs) << p.preset;
+  }
+  EXPECT_EQ(ParseCommandLine({"--spread", "3", "--out", "x.wav", "CQ"}).options.channel.spreadHz,
+            3);
+}
+
 TEST(ParseCommandLine, TakesTextThatLooksLikeOptionsAfterADoubleDash) {
   const CommandLine line = ParseCommandLine({"--out", "x.wav", "-", "--", "--wpm", "5"});
   EXPECT_EQ(line.error, "");
@@ -66,6 +130,12 @@ TEST(ParseCommandLine, ExplainsWhatIsWrong) {
       {{"--out", "x.wav", "#", "%"}, "no text to key"},
       {{"--wpm", "0", "--out", "x.wav", "CQ"}, "wpm must be between 1 and 200"},
       {{"--snr", "nan", "--out", "x.wav", "CQ"}, "SNR must be at least -60 dB"},
+      {{"--channel", "bad", "--out", "x.wav", "CQ"},
+       "unknown channel \"bad\" (good, moderate, poor or flutter)"},
+      {{"--receiver", "am", "--out", "x.wav", "CQ"},
+       "unknown receiver filter \"am\" (ssb, cw or none)"},
+      {{"--spread", "x", "--out", "x.wav", "CQ"}, "--spread needs a number, not \"x\""},
+      {{"--answer", "#", "--out", "x.wav", "CQ"}, "the answer needs a text to key"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.error;
 }

@@ -237,6 +237,18 @@ TEST(Generate, RefusesOptionsItCannotKey) {
       {"carrier level NaN", [](Options& o) { o.carrierOffsetHz = 150, o.carrierLevelDb = NAN; }},
       {"crashes negative", [](Options& o) { o.crashesPerSecond = -1; }},
       {"crash level too high", [](Options& o) { o.crashLevelDb = 100; }},
+      {"bug ratio 1", [](Options& o) { o.bugDashRatio = 1; }},
+      {"chirp settling 0", [](Options& o) { o.chirpHz = 50, o.chirpSettleMs = 0; }},
+      {"spread negative", [](Options& o) { o.channel.spreadHz = -0.1; }},
+      {"spread NaN", [](Options& o) { o.channel.spreadHz = NAN; }},
+      {"delay too long", [](Options& o) { o.channel.delayMs = 50; }},
+      {"cw filter below 0 Hz",
+       [](Options& o) { o.receiverFilter = ReceiverFilter::kCw, o.pitchHz = 200; }},
+      {"ssb filter above Nyquist",
+       [](Options& o) { o.receiverFilter = ReceiverFilter::kSsb, o.sampleRate = 5000; }},
+      {"agc decay 0", [](Options& o) { o.agc.on = true, o.agc.decayMs = 0; }},
+      {"answer below 0 Hz", [](Options& o) { o.answerText = "K", o.answerOffsetHz = -700; }},
+      {"answer too fast", [](Options& o) { o.answerText = "K", o.answerWpm = 300; }},
   };
   EXPECT_EQ(Validate(Options{}), "");
   for (const auto& c : cases) {

@@ -102,6 +102,61 @@ TEST(PlanKeying, JitterSpreadsEachElementByTheGivenFraction) {
   EXPECT_NE(PlanKeying(text, options).events.back().endMs, jittered.events.back().endMs);
 }
 
+TEST(PlanKeying, BugKeysMachineDotsAndHandTimedDashes) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "PARIS ";
+  Options options;
+  options.wpm = 25;  // 48 ms dots
+  options.bugDashRatio = 4.4;
+  options.jitter = 0.1;
+  options.seed = 3;
+  const KeyingPlan plan = PlanKeying(text, options);
+  const KeyingPlan ideal = PlanKeying(text, [] {
+    Options o;
+    o.wpm = 25;
+    return o;
+  }());
+  ASSERT_EQ(plan.events.size(), ideal.events.size());
+  double dashSum = 0, dashSquares = 0;
+  int dashes = 0;
+  for (std::size_t i = 0; i < plan.events.size(); ++i) {
+    const double markMs = plan.events[i].endMs - plan.events[i].startMs;
+    const bool dash = ideal.events[i].endMs - ideal.events[i].startMs > 100;
+    if (!dash) {
+      EXPECT_NEAR(markMs, 48, 1e-9) << "dot " << i;
+    } else {
+      dashSum += markMs / 48;
+      dashSquares += markMs / 48 * (markMs / 48);
+      ++dashes;
+    }
+    // The gap after a dot inside a character is the machine's too.
+    const bool sameCharacter = i > 0 && ideal.events[i].startMs - ideal.events[i - 1].endMs < 50;
+    const bool afterDot = i > 0 && ideal.events[i - 1].endMs - ideal.events[i - 1].startMs < 50;
+    if (sameCharacter && afterDot) {
+      EXPECT_NEAR(plan.events[i].startMs - plan.events[i - 1].endMs, 48, 1e-9) << "gap " << i;
+    }
+  }
+  const double mean = dashSum / dashes;
+  EXPECT_NEAR(mean, 4.4, 0.1);
+  EXPECT_NEAR(std::sqrt(dashSquares / dashes - mean * mean), 0.44, 0.08);
+}
+
+TEST(PlanKeying, TheAnswerFollowsAfterItsPauseAtItsOwnSpeed) {
+  Options options;
+  options.wpm = 20;
+  options.answerText = "TT";
+  options.answerWpm = 30;  // 40 ms dots, 120 ms dashes
+  options.answerPauseMs = 1500;
+  options.tailMs = 300;
+  const KeyingPlan plan = PlanKeying("E", options);
+  ASSERT_EQ(plan.events.size(), 1u);
+  ASSERT_EQ(plan.answer.size(), 2u);
+  EXPECT_NEAR(plan.answer[0].startMs, plan.events[0].endMs + 1500, 1e-9);
+  EXPECT_NEAR(plan.answer[0].endMs - plan.answer[0].startMs, 120, 1e-9);
+  EXPECT_NEAR(plan.answer[1].startMs - plan.answer[0].endMs, 120, 1e-9);
+  EXPECT_NEAR(plan.lengthMs, plan.answer[1].endMs + 300, 1e-9);
+}
+
 TEST(PlanKeying, KeepsRoomForTheKeyShapingAtBothEnds) {
   Options options;
   options.leadInMs = 0;

@@ -257,6 +257,89 @@ TEST_F(FileWaveInputTest, FaultInTheMiddleEndsTheRecordingThereAndIsReported) {
   }
 }
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutLittleEndian32(std::string& bytes, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A file whose header promises more sound than it holds plays what it holds, then tells that it
+// was cut short, as far as libsndfile can tell it; a header that never knew the length is no
+// fault.
+TEST_F(FileWaveInputTest, FileHoldingLessThanItsHeaderPromisesIsReported) {
+  struct Case {
+    const char* name;
+    int format;
+    std::function<std::string(std::string)> spoil;
+    const char* reason;  // after "failed after N s: "; empty: no fault to tell
+  };
+  const Case cases[] = {
+      // A recording copied off a card that was pulled out half way.
+      {"half.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); },
+       "the file ends before the 8 s its header promises"},
+      // The count of frames in the stream information (36 bits from byte 21) doubled: the
+      // frames stop at a frame's end, so the decoder meets no fault of its own.
+      {"promise.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+       [](std::string bytes) {
+         uint32_t frames = 0;
+         for (size_t i = 22; i < 26; ++i) frames = frames << 8 | static_cast<uint8_t>(bytes[i]);
+         frames *= 2;
+         for (size_t i = 0; i < 4; ++i)
+           bytes[25 - i] = static_cast<char>((frames >> (8 * i)) & 0xFF);
+         return bytes;
+       },
+       "the file ends before the 16 s its header promises"},
+      // An Ogg stream has no length in its header; cut inside its last page, it has no end.
+      // (Cut between two pages, it looks whole to libsndfile.)
+      {"cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+       [](std::string bytes) { return bytes.substr(0, (bytes.rfind("OggS") + bytes.size()) / 2); },
+       "the file ends in the middle of its Ogg stream"},
+      // Written through a pipe: the lengths are the "unknown" mark, and every byte is there.
+      {"streamed.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       [](std::string bytes) {
+         PutLittleEndian32(bytes, 4, 0xFFFFFFFF);
+         PutLittleEndian32(bytes, 40, 0xFFFFFFFF);
+         return bytes;
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole =
+        writeFile(std::string("whole-") + c.name, c.format, 8000, 1, 8 * 8000,
+                  [](int i, int) { return 0.5 * std::sin(2 * kPi * 700 * i / 8000); });
+    const std::string spoilt = (dir_ / c.name).string();
+    std::ofstream(spoilt, std::ios::binary) << c.spoil(Bytes(whole));
+
+    int blocks = 0;
+    FileWaveInput intact(whole);
+    const std::vector<int16_t> all = RecordAll(intact, 8000, 256, &blocks);
+    EXPECT_EQ(intact.readError(), "");
+    FileWaveInput input(spoilt);
+    ASSERT_EQ(input.loadError(), "");
+    const std::vector<int16_t> played = RecordAll(input, 8000, 256, &blocks);
+    EXPECT_TRUE(input.finished());
+    if (*c.reason == '\0') {
+      EXPECT_EQ(input.readError(), "");
+      EXPECT_EQ(played, all);
+      continue;
+    }
+    const std::string prefix = "reading " + spoilt + " failed after ";
+    ASSERT_EQ(input.readError().rfind(prefix, 0), 0u) << input.readError();
+    EXPECT_NE(input.readError().find(std::string(" s: ") + c.reason), std::string::npos)
+        << input.readError();
+    // What the file holds plays as from the whole one; the last block is padded.
+    ASSERT_GT(played.size(), all.size() / 4);
+    ASSERT_LE(played.size(), all.size() + 256);
+    const auto held = static_cast<std::ptrdiff_t>(played.size() - 256);
+    EXPECT_TRUE(std::equal(played.begin(), played.begin() + held, all.begin()));
+  }
+}
+
 TEST_F(FileWaveInputTest, UnreadableFileIsReportedAndRefused) {
   const std::string missing = (dir_ / "missing.wav").string();
   const std::string garbage = (dir_ / "garbage.wav").string();

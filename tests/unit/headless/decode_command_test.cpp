@@ -72,6 +72,28 @@ TEST_F(DecodeCommand, ControlsTakeHoldOnceDecodeModeHasSettled) {
   }
 }
 
+TEST_F(DecodeCommand, ARecordingIsPlayedOnceDecodeModeHasSettled) {
+  // The first mark half a second into the recording: a recording that started with decode mode
+  // would lose it to the held input of the first second, and the piece of a mark heard at its
+  // end would seed the speed estimate with a fraction of a dot, after which a letter gap lasts
+  // longer than the word gap of the start-up "S p a c e" value and every letter stands alone.
+  // Played into a settled window, the first dash seeds the estimate and the words come out as
+  // they were sent.
+  for (const double wpm : {12.0, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(wpm);
+    cwgen::Options options;
+    options.wpm = wpm;
+    options.pitchHz = 700;
+    ASSERT_EQ(options.leadInMs, 500);
+    const std::string clip =
+        writeWav("clean.wav", cwgen::Generate("CQ CQ DE DL1ABC DL1ABC K", options));
+    const Outcome run = Decode(clip);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, " CQ CQ DE DL1ABC DL1ABC K \n");
+  }
+}
+
 TEST_F(DecodeCommand, ARecordingThatBreaksOffPrintsItsTextThenTheErrorAndFails) {
   const std::vector<int16_t> keyed = Keyed("VVV PARIS PARIS PARIS PARIS PARIS PARIS", 25, 700);
   const std::string whole = path("whole.flac");

@@ -22,7 +22,7 @@ Observation Seen(double hz, double score, double tunedScore = 0, std::int64_t no
           .spectra = 10,
           .bestHz = hz,
           .bestScore = score,
-          .tunedHz = tunedScore > 0 ? 700 : 0,
+          .tunedHz = tunedScore > 0 ? 700.0 : 0.0,
           .tunedScore = tunedScore,
           .outside = false};
 }

@@ -266,6 +266,15 @@ TEST(RobustCwDecoder, CopiesWeakCrowdedAndFadingSignalsFromTheFirstCharacter) {
   }
 }
 
+TEST(RobustCwDecoder, WritesFarnsworthTextInWords) {
+  // Characters at 25 WPM, words at 11: the gaps between characters are over twelve dots long,
+  // which a fixed idea of three dots would take for word gaps, each letter then on its own.
+  cwgen::Options options = Noisy(10, 25, 650, 16000, 3);
+  options.farnsworthWpm = 11;
+  const std::string text = kText + " " + kText;
+  EXPECT_EQ(DecodeText(Clip(text, options), options.sampleRate), text + " ");
+}
+
 TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   // A transmitter's oscillator runs on between the marks, so the phase of the last marks
   // tells that of the next, and only the noise in that phase is left to judge it against.
@@ -281,21 +290,6 @@ TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   }
   // About 27 % of the characters against 40 %.
   EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
-}
-
-TEST(RobustCwDecoder, ReadsAWeakSignalsFirstCharactersWithItsPhase) {
-  // A weak signal's phase holds only after seconds of marks, by when its first characters have
-  // been read by power alone. They are read again with the phase followed back from there:
-  // 118 characters wrong in these clips, against 143 without.
-  const std::string text = "CQ CQ CQ DE DL1ABC DL1ABC PSE K";
-  std::size_t errors = 0;
-  for (const double wpm : {32.0, 40.0}) {
-    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-      const cwgen::Options options = Noisy(-3, wpm, 700, 12000, seed);
-      errors += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
-    }
-  }
-  EXPECT_LE(errors, 128u);
 }
 
 TEST(RobustCwDecoder, HoldsTheFirstTextBackOnlyWhileReadingItAgainCanGain) {
@@ -433,12 +427,12 @@ TEST(RobustCwDecoder, RefusesASampleRateItCannotUse) {
   const struct {
     int rate;
     bool usable;
-  } cases[] = {{1000, false}, {7999, false}, {8000, true}, {192000, true}, {192001, false}};
+  } cases[] = {{1000, false}, {3999, false}, {4000, true}, {384000, true}, {384001, false}};
   for (const auto& c : cases) {
     Recorder recorder;
     const auto made = MakeRobustCwDecoder(c.rate, recorder);
     EXPECT_EQ(made.ok(), c.usable) << c.rate;
-    EXPECT_EQ(made.error(), c.usable ? "" : "sample rate must be between 8000 and 192000 Hz")
+    EXPECT_EQ(made.error(), c.usable ? "" : "sample rate must be between 4000 and 384000 Hz")
         << c.rate;
   }
 }

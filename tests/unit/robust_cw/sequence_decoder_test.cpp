@@ -88,6 +88,30 @@ TEST(SequenceDecoder, ReadsUnsureBlipsAsNoiseAndSureOnesAsElements) {
   }
 }
 
+TEST(SequenceDecoder, WritesNothingWhereTheMarksHoldTooLittleForACharacter) {
+  // A word, a pause, marks of a dot's length in it, then another word. Sure marks read as the
+  // characters they key. Marks the detector is unsure of hold too little evidence for a
+  // character (they are as likely noise that happened to key), and nothing is written for
+  // them, whether they stand alone or make up a whole letter; the pause around them still
+  // ends the word.
+  const struct {
+    const char* what;
+    std::vector<double> units;
+    const char* text;
+  } cases[] = {
+      {"sure dot in the pause", {20, 3, 10, 1, 10, 1, 1, 3}, "T E A "},
+      {"unsure dot in the pause", {20, 3, 10, -1, 10, 1, 1, 3}, "T A "},
+      {"unsure letter in the pause", {20, 3, 10, -1, -1, -1, 10, 1, 1, 3}, "T A "},
+  };
+  for (const auto& c : cases) {
+    const MorseTrie trie;
+    SequenceDecoder decoder(trie);
+    Runs runs(decoder);
+    for (double u : c.units) runs.key({u});
+    EXPECT_EQ(runs.end(), c.text) << c.what;
+  }
+}
+
 TEST(SequenceDecoder, ReadsAMarkFarWeakerThanTheSignalAsNoise) {
   // T, a short mark the detector is fairly sure of, E. Against a signal of unknown strength it
   // is a dot (T, dot, dot: D); against the other marks, which hold over ten times its evidence

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,39 @@ TEST(TimingModel, KeepsTheFarnsworthGapsApart) {
   EXPECT_NEAR(model.lengths().dot, 24, 1.5);
   EXPECT_NEAR(model.lengths().characterGap, 3 * 24 * 2.8, 10);
   EXPECT_NEAR(model.lengths().wordGap, 7 * 24 * 2.8, 30);
+}
+
+TEST(TimingModel, LearnsTheSendersOwnGapsBetweenCharactersAndWords) {
+  // Characters at 25 WPM (24 frames a dot); the gaps between characters and words stretched
+  // as a sender's overall speed sets them. The model starts from ordinary spacing, as after a
+  // seed from one character, and hears the text as the reader gives it: gaps past the word
+  // end it has taken as words come to it as word ends.
+  const struct {
+    double stretch;  // Farnsworth: character speed over overall speed, about
+  } cases[] = {{1.0}, {2.2}, {4.2}};
+  for (const auto& c : cases) {
+    TimingModel model(500);
+    ASSERT_TRUE(model.seed(Keyed("-.-. --.-", 24)));
+    std::vector<Duration> text;
+    for (int i = 0; i < 8; ++i) {
+      for (const Duration& d : Keyed("-.-. --.- / -.. . / .--. .- .-. .. ... /", 24)) {
+        text.push_back(d.mark || d.frames < 30 ? d : Duration{false, d.frames * c.stretch});
+      }
+    }
+    for (const Duration& d : text) {
+      const ElementLengths& l = model.lengths();
+      const double wordEnd = std::max(l.wordGap, 1.25 * std::sqrt(l.characterGap * l.wordGap));
+      if (!d.mark && d.frames >= wordEnd) {
+        model.learnWordEnd(d.frames);
+      } else {
+        model.learn(d);
+      }
+    }
+    const ElementLengths& l = model.lengths();
+    EXPECT_NEAR(l.dot, 24, 2) << c.stretch;
+    EXPECT_NEAR(l.characterGap, 3 * 24 * c.stretch, 0.15 * 3 * 24 * c.stretch) << c.stretch;
+    EXPECT_NEAR(l.wordGap, 7 * 24 * c.stretch, 0.2 * 7 * 24 * c.stretch) << c.stretch;
+  }
 }
 
 TEST(TimingModel, HoldsASetSpeed) {

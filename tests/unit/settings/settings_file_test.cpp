@@ -17,7 +17,8 @@ struct Window {
   int16_t DeviceIndex = 0;
   bool FreqLock = false;
   FakeWindowHost host;
-  SettingsTarget target{form, DeviceIndex, FreqLock, host};
+  SpotForm spots;
+  SettingsTarget target{form, DeviceIndex, FreqLock, host, spots};
 
   void apply(std::string_view contents) { ApplySettings(contents, target); }
   std::string text() const { return SettingsText(target); }
@@ -28,6 +29,25 @@ std::string Lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
+
+// Lines 38 to 52 of a file written with the spot panel at its design values.
+const std::string kSpotPanelAtDesign = Lines({
+    " 0 ",             // 38 rig: none
+    "localhost:4532",  // 39 rigctld
+    "",                // 40 model
+    "/dev/ttyUSB0",    // 41 device
+    "9600",            // 42 speed
+    "600",             // 43 CW pitch
+    "",                // 44 Dial kHz
+    " 0 ",             // 45 its mode: CW
+    " 0 ",             // 46 Spot server
+    "7300",            // 47 port
+    " 0 ",             // 48 Allow other computers
+    " 0 ",             // 49 dialect: DX cluster
+    "",                // 50 Own call
+    " 0 ",             // 51 Log spots
+    "10",              // 52 re-spot minutes
+});
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,7 +101,12 @@ TEST(SettingsText, DesignValuesInTheFormOfEachKind) {
                                " 0 ",    // 30 Log decoded text
                                " 0 ",    // 31 Peak
                                " 0 ",    // 32 Robust decoder
-                           }));
+                               " 0 ",    // 33 Skimmer
+                               " 0 ",    // 34 the Skimmer window's left,
+                               " 0 ",    // 35 top,
+                               " 0 ",    // 36 width
+                               " 0 ",    // 37 and height
+                           }) + kSpotPanelAtDesign);
 }
 
 // Every line holds a value of its own, so a line written or applied to the wrong control shows.
@@ -116,6 +141,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   f.chkLogText.setValue(1);
   f.chkPeak.setValue(1);
   f.chkRobust.setValue(1);
+  f.chkSkimmer.setValue(1);
+  f.SkimmerPlace = {120, 80.5, 900, 640};
 
   const std::string text = saved.text();
   EXPECT_EQ(text, Lines({" 4 ",
@@ -149,7 +176,13 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
                          "True",
                          " 1 ",
                          " 1 ",
-                         " 1 "}));
+                         " 1 ",
+                         " 1 ",
+                         " 120 ",
+                         " 80.5 ",
+                         " 900 ",
+                         " 640 "}) +
+                      kSpotPanelAtDesign);
 
   Window restored;
   restored.apply(text);
@@ -185,6 +218,8 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   EXPECT_EQ(r.chkLogText.value(), 1);
   EXPECT_EQ(r.chkPeak.value(), 1);
   EXPECT_EQ(r.chkRobust.value(), 1);
+  EXPECT_EQ(r.chkSkimmer.value(), 1);
+  EXPECT_EQ(r.SkimmerPlace, (Rect{120, 80.5, 900, 640}));
   EXPECT_EQ(restored.text(), text);
 
   // A file written with line feeds alone reads the same.
@@ -194,6 +229,23 @@ TEST(SettingsText, EveryLineReadsBackToItsControl) {
   Window fromLineFeeds;
   fromLineFeeds.apply(lineFeeds);
   EXPECT_EQ(fromLineFeeds.text(), text);
+}
+
+TEST(ApplySettings, TheSkimmerWindowTakesOnlyAPlaceItCanBeUsedAt) {
+  const struct {
+    std::vector<std::string> fields;  // lines 34 to 37
+    Rect place;
+  } cases[] = {
+      {{" 10 ", " 20 ", " 800 ", " 500 "}, {10, 20, 800, 500}},
+      {{"-5 ", "-1 ", " 800 ", " 500 "}, {0, 0, 800, 500}},  // off the screen's top left
+      {{" 10 ", " 20 ", " 50 ", " 40 "}, {10, 20, 0, 0}},    // too small to use
+      {{"x", "", "1e40", "nan"}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.apply(DesignFileWith({{34, c.fields[0]}, {35, c.fields[1]}, {36, c.fields[2]}, {37, c.fields[3]}}));
+    EXPECT_EQ(w.form.SkimmerPlace, c.place) << c.fields[0] << c.fields[2];
+  }
 }
 
 TEST(ApplySettings, RunsEachControlsHandlingButNoListSelection) {

@@ -1,0 +1,126 @@
+// The robust decoder's readings of the stored past: on a lock, from the working samples kept;
+// once the speed is learnt, over the frame history at the speeds it must be told from; and once
+// a weak signal's carrier phase holds, over the frame history again with the phase followed back.
+#include <algorithm>
+#include <cmath>
+
+#include "robust_cw/robust_cw_decoder.h"
+
+namespace sv::robust {
+namespace {
+
+// A first speed estimate is checked against twice that speed, which wins only if its durations
+// fit this many times better. Each reading is repeated, up to kConfirmPasses times, through a
+// filter matched to the speed it learnt, until the two agree within kAgreeingDots of a dot:
+// then readings that began at the right speed and at half of it are compared as they settle,
+// and the faster one needs only a small lead.
+constexpr double kFasterMargin = 1.2;
+constexpr int kConfirmPasses = 3;
+constexpr double kAgreeingDots = 0.15;
+
+}  // namespace
+
+void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTiming) {
+  // The same tone again (a speed set mid-signal) keeps its levels: a short stretch read again
+  // would not teach them afresh before its first marks.
+  const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
+  tunedHz_ = hz;
+  channel_.retune(hz);
+  channel_.reset();
+  channelFill_ = 0;
+  reading_.restart({.timing = !forgetTiming || reading_.timing().held(), .levels = sameTone});
+  gate_.cancel(OutputGate::Reason::Reread);
+  gate_.dropHeld();  // read again from the last written character on, or the other tone's
+  // Frames are counted on the working samples, so that a reading again keeps their times.
+  const std::int64_t oldest =
+      std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
+  const std::int64_t firstFrame =
+      time_.frameFromWorking(std::clamp(fromWorking, oldest, workingCount_));
+  frames_.start(firstFrame, firstFrame + time_.settleFrames());
+  if (std::abs(hz - reportedPitch_) >= 1) {
+    reportedPitch_ = hz;
+    listener_.pitch(hz);
+  }
+  // With the speed already known (held, or learnt from the station before), a first pass only
+  // teaches the levels, and its text is read again with them.
+  const bool twoPasses = reading_.timing().ready();
+  const Delivery catchUp = twoPasses ? Delivery::Discard : Delivery::Quiet;
+  for (std::int64_t i = time_.workingOfFrame(firstFrame); i < workingCount_;) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(replay_.size()), workingCount_ - i));
+    for (std::size_t k = 0; k < n; ++k) replay_[k] = working_.at(i++);
+    feedChannel(std::span(replay_).first(n), catchUp);
+  }
+  if (!twoPasses) return;
+  reading_.restart({.timing = true, .levels = true});
+  readHistory(Delivery::Quiet);
+}
+
+void RobustCwDecoder::readHistory(Delivery delivery) {
+  for (std::int64_t f = frames_.oldest(); f < frames_.end(); ++f) {
+    reading_.push(frames_.at(f), f);
+    deliver(delivery);
+  }
+}
+
+void RobustCwDecoder::readWithLearntSpeed() {
+  // The speed is known now: the frames since the lock are read again through a matched
+  // filter, from the signal's start on, or after what was written (the speed learnt anew on
+  // Sync). The levels stay: they have seen these frames once, so the first marks are judged
+  // against levels that know the signal.
+  textStart_ = std::max(confirmSpeed(), lastWrittenFrame());
+  reading_.restart({.timing = true, .levels = true});
+  reading_.readFrom(textStart_);
+  readHistory(Delivery::Quiet);
+}
+
+void RobustCwDecoder::readAgainCoherently() {
+  gate_.cancel(OutputGate::Reason::Reread);
+  reading_.rewind(frames_);
+  reading_.readFrom(textStart_);
+  gate_.dropHeld();
+  readHistory(Delivery::Quiet);
+  write(gate_.release(OutputGate::Reason::Reread));
+}
+
+std::int64_t RobustCwDecoder::confirmSpeed() {
+  // The first estimate comes through a filter matched to a guessed speed, and a wrong guess
+  // confirms itself: noise breaks slow dots apart in a short filter, a long one runs fast
+  // elements together. So the frames are read again through filters matched to the estimate,
+  // and to twice its speed; each reading learns the timing afresh, until its filter fits what
+  // it learns, and the one whose durations fit their clusters best stands. Returns where that
+  // reading found the signal to start.
+  const TimingModel first = reading_.timing();
+  TimingModel best = first;
+  double bestMisfit = reading_.seedMisfit();
+  std::int64_t start = reading_.signalStart();
+  for (const double factor : {1.0, 0.5}) {
+    // A filter matched to one speed learns a speed of its own, somewhat nearer the truth: the
+    // reading is repeated at what it learnt until the two agree.
+    double dot = first.unit() * factor;
+    bool seeded = false;
+    for (int pass = 0; pass < kConfirmPasses; ++pass) {
+      reading_.setTiming(first);
+      reading_.relearn(dot);
+      readHistory(Delivery::Discard);
+      // The last mark may not have ended yet behind a longer filter: the runs so far decide.
+      seeded = reading_.takeSeeded() || reading_.seedNow();
+      if (!seeded) break;
+      const double learnt = reading_.timing().unit();
+      if (std::abs(learnt - dot) < kAgreeingDots * dot) break;
+      dot = learnt;
+    }
+    if (!seeded) continue;
+    // A faster reading of the same frames fits short blips of noise as well: it has to fit
+    // better to win.
+    if (reading_.seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
+      bestMisfit = reading_.seedMisfit();
+      best = reading_.timing();
+      start = reading_.signalStart();
+    }
+  }
+  reading_.setTiming(best);
+  return start;
+}
+
+}  // namespace sv::robust

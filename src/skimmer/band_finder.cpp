@@ -1,0 +1,104 @@
+#include "skimmer/band_finder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::skimmer {
+namespace {
+
+// A bin's keyedness over the noise (see ToneSearch): noise scores about 1.
+constexpr double kLeastScore = 3;
+// A peak within this distance of one this many times stronger is its shadow.
+constexpr double kShadowHz = 120;
+constexpr double kShadowRatio = 40;
+constexpr std::size_t kMostCandidates = 512;
+// The tone search weighs every bin against one noise level for the whole band, but a
+// receiver's filter shapes the noise: far from its pass band the noise is tens of decibels
+// down, and across a wide band every bin of the pass band would look keyed. So each bin's
+// score is taken over the median score around it, this far either side, refreshed every few
+// bins.
+constexpr double kLocalHz = 150;
+constexpr int kLocalStride = 4;
+// Where the noise lies far below the pass band's (beyond a receiver's filter, where only the
+// converter's floor is left), a strong station's faint leakage would stand far over it: the
+// local level is taken no lower than this share of the level the loudest tenth of the band
+// reaches.
+constexpr double kLeastLocalShare = 0.1;
+constexpr double kLoudShare = 0.9;
+
+}  // namespace
+
+BandFinder::BandFinder(double sampleRate, double lowHz, double highHz)
+    : search_(sampleRate, lowHz, highHz), lowHz_(lowHz), highHz_(highHz) {
+  scores_.assign(static_cast<std::size_t>(highHz / search_.binHz()) + 3, 0.0);
+  local_.assign(scores_.size(), 0.0);
+  levels_.reserve(scores_.size());
+  window_.reserve(static_cast<std::size_t>(2 * kLocalHz / search_.binHz()) + 2);
+  candidates_.reserve(kMostCandidates);
+}
+
+void BandFinder::reset() {
+  search_.reset();
+  candidates_.clear();
+}
+
+void BandFinder::normalise(int first, int last) {
+  const int reach = std::max(2, static_cast<int>(kLocalHz / search_.binHz()));
+  double level = 0;
+  for (int b = first; b <= last; ++b) {
+    if ((b - first) % kLocalStride == 0) {
+      window_.clear();
+      for (int k = std::max(first, b - reach); k <= std::min(last, b + reach); ++k)
+        window_.push_back(scores_[static_cast<std::size_t>(k)]);
+      const auto middle = window_.begin() + static_cast<std::ptrdiff_t>(window_.size() / 2);
+      std::nth_element(window_.begin(), middle, window_.end());
+      level = *middle;
+    }
+    local_[static_cast<std::size_t>(b)] = level;
+  }
+  levels_.assign(local_.begin() + first, local_.begin() + last + 1);
+  const auto loud = levels_.begin() + static_cast<std::ptrdiff_t>(kLoudShare * (levels_.size() - 1));
+  std::nth_element(levels_.begin(), loud, levels_.end());
+  const double least = kLeastLocalShare * *loud;
+  for (int b = first; b <= last; ++b) {
+    const double l = std::max(least, local_[static_cast<std::size_t>(b)]);
+    scores_[static_cast<std::size_t>(b)] = l > 0 ? scores_[static_cast<std::size_t>(b)] / l : 0;
+  }
+}
+
+bool BandFinder::rank() {
+  candidates_.clear();
+  const double bin = search_.binHz();
+  const int first = static_cast<int>(std::ceil(lowHz_ / bin)) + 1;
+  const int last = static_cast<int>(std::floor(highHz_ / bin)) - 1;
+  for (int b = first - 1; b <= last + 1; ++b) scores_[static_cast<std::size_t>(b)] = search_.scoreAt(b * bin);
+  normalise(first - 1, last + 1);
+  for (int b = first; b <= last && candidates_.size() < kMostCandidates; ++b) {
+    const double s = scores_[static_cast<std::size_t>(b)];
+    if (s < kLeastScore || s < scores_[static_cast<std::size_t>(b - 1)] ||
+        s <= scores_[static_cast<std::size_t>(b + 1)])
+      continue;
+    robust::ToneCandidate c = search_.best((b - 0.5) * bin, (b + 0.5) * bin);
+    c.score = s;
+    candidates_.push_back(c);
+  }
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const robust::ToneCandidate& a, const robust::ToneCandidate& b) {
+              return a.score > b.score;
+            });
+  // Strongest first: each peak is checked against the stronger ones kept before it.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    const robust::ToneCandidate& c = candidates_[i];
+    const bool shadow = std::any_of(candidates_.begin(), candidates_.begin() + kept,
+                                    [&c](const robust::ToneCandidate& s) {
+                                      return std::abs(s.hz - c.hz) < kShadowHz &&
+                                             s.score > kShadowRatio * c.score;
+                                    });
+    if (!shadow) candidates_[kept++] = c;
+  }
+  candidates_.resize(kept);
+  return true;
+}
+
+}  // namespace sv::skimmer

@@ -1,0 +1,48 @@
+// The keyed tones of the whole band, spectrum after spectrum: the robust decoder's tone search
+// (a keyedness score per bin, which leaves out noise and steady carriers) taken over the noise
+// around each bin and read for every local peak instead of the best one. A peak near a far
+// stronger one is the stronger one's keying sidebands or window leakage, not a station.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "robust_cw/tone_search.h"
+
+namespace sv::skimmer {
+
+class BandFinder {
+ public:
+  BandFinder(double sampleRate, double lowHz, double highHz);
+
+  // One sample; true when a new spectrum has been taken and candidates() are new.
+  bool push(float x) { return search_.push(x) && rank(); }
+  void reset();
+
+  // The keyed tones of the last spectrum above the noise, strongest first.
+  std::span<const robust::ToneCandidate> candidates() const { return candidates_; }
+  // The keying score of the last spectrum at a frequency, over the noise around it.
+  double scoreAt(double hz) const {
+    const auto b = static_cast<std::size_t>(std::lround(hz / search_.binHz()));
+    return b < scores_.size() ? scores_[b] : 0;
+  }
+  double binHz() const { return search_.binHz(); }
+  int spectra() const { return search_.spectra(); }
+  double secondsPerSpectrum() const { return search_.secondsPerSpectrum(); }
+
+ private:
+  bool rank();
+  void normalise(int first, int last);
+
+  robust::ToneSearch search_;
+  double lowHz_, highHz_;
+  std::vector<double> scores_;  // by bin, this spectrum, over the local level
+  std::vector<double> local_;   // the local level of each bin
+  std::vector<double> window_;  // scratch for its median
+  std::vector<double> levels_;  // scratch for the loud level
+  std::vector<robust::ToneCandidate> candidates_;
+};
+
+}  // namespace sv::skimmer

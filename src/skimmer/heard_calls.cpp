@@ -1,0 +1,89 @@
+#include "skimmer/heard_calls.h"
+
+#include <algorithm>
+
+#include "skimmer/call_sign.h"
+
+namespace sv::skimmer {
+namespace {
+
+// A CQ this many words before the DE is still the same call for stations.
+constexpr std::size_t kCqReach = 6;
+
+}  // namespace
+
+std::string_view ContextName(CallContext context) {
+  switch (context) {
+    case CallContext::AfterDe:
+      return "DE";
+    case CallContext::CqDe:
+      return "CQ";
+    case CallContext::Contest:
+      return "TEST";
+    case CallContext::SentTwice:
+      return "twice";
+  }
+  return "";
+}
+
+bool Word::add(std::string_view text) {
+  if (spoilt_ || length_ + text.size() > kLongestWord) {
+    spoilt_ = true;
+    return false;
+  }
+  std::copy(text.begin(), text.end(), chars_.begin() + static_cast<std::ptrdiff_t>(length_));
+  length_ += text.size();
+  return true;
+}
+
+void HeardCalls::reset() {
+  word_.clear();
+  sure_ = true;
+  recentPos_ = recentCount_ = 0;
+}
+
+void HeardCalls::character(std::string_view text, double margin) {
+  word_.add(text);
+  sure_ = sure_ && margin >= kSureMargin;
+}
+
+bool HeardCalls::recentlyRead(std::string_view word) const {
+  for (std::size_t i = 0; i < recentCount_; ++i)
+    if (!recent_[i].spoilt() && recent_[i].text() == word) return true;
+  return false;
+}
+
+bool HeardCalls::cqBeforeDe() const {
+  // recent_ newest first from recentPos_ - 1; the newest is the DE itself.
+  for (std::size_t back = 2; back <= std::min(recentCount_, kCqReach + 1); ++back) {
+    const Word& w = recent_[(recentPos_ + kRecentWords - back) % kRecentWords];
+    if (w.text() == "CQ" || w.text() == "QRZ") return true;
+  }
+  return false;
+}
+
+std::optional<HeardCall> HeardCalls::endWord() {
+  if (word_.empty()) return std::nullopt;
+  std::optional<HeardCall> heard;
+  const std::string_view text = word_.text();
+  if (sure_ && !word_.spoilt() && IsCallSign(text)) {
+    const std::string_view last =
+        recentCount_ > 0 ? recent_[(recentPos_ + kRecentWords - 1) % kRecentWords].text() : "";
+    std::optional<CallContext> context;
+    if (last == "DE")
+      context = cqBeforeDe() ? CallContext::CqDe : CallContext::AfterDe;
+    else if (last == "TEST")
+      context = CallContext::Contest;
+    else if (recentlyRead(text))
+      context = CallContext::SentTwice;
+    if (context) heard = HeardCall{word_, *context};
+  }
+  recent_[recentPos_] = word_;
+  recentPos_ = (recentPos_ + 1) % kRecentWords;
+  recentCount_ = std::min(recentCount_ + 1, kRecentWords);
+  word_.clear();
+  sure_ = true;
+  return heard;
+}
+
+}  // namespace sv::skimmer
