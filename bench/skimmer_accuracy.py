@@ -23,6 +23,7 @@ Speed. CPU time (user + system) of `sonavista --skim` on two generated scenes at
 20 stations in 3 kHz, and 60 stations in 20 kHz, a minute each; best of three.
 
 Usage: skimmer_accuracy.py CWSCENE SKIMMER_EVENTS [SONAVISTA] [--keep DIR] [--only NAME]
+(or skimmer_accuracy.sh [BUILD_DIR] beside it)
 """
 
 import argparse
@@ -57,14 +58,16 @@ def read_truth(path):
 
 
 def read_events(text):
-    chars, calls = [], []
+    chars, calls, snrs = [], [], {}
     for line in text.splitlines():
         f = line.split("\t")
-        if f[0] in ("skim", "told"):
+        if f[0] == "snr":
+            snrs[int(f[1])] = float(f[2])
+        elif f[0] in ("skim", "told"):
             chars.append((f[0], int(f[1]), float(f[2]), float(f[3]), f[5], float(f[6])))
         elif f[0] == "call":
             calls.append((int(f[1]), float(f[2]), f[4]))
-    return chars, calls
+    return chars, calls, snrs
 
 
 def copy_of(chars, station):
@@ -74,10 +77,11 @@ def copy_of(chars, station):
         if kind == "skim" and abs(hz - station["pitch_hz"]) < MATCH_HZ and lo <= start <= hi:
             by_channel.setdefault(ch, []).append((start, c, shown))
     if not by_channel:
-        return "", None
-    best = max(by_channel.values(), key=lambda v: sum(c != " " for _, c, _ in v))
+        return "", None, None
+    channel, best = max(by_channel.items(), key=lambda kv: sum(c != " " for _, c, _ in kv[1]))
     best.sort()
-    return "".join(c for _, c, _ in best), next((s for _, c, s in best if c != " "), None)
+    return ("".join(c for _, c, _ in best), next((s for _, c, s in best if c != " "), None),
+            channel)
 
 
 def told_copy(chars, index):
@@ -93,7 +97,7 @@ class Tally:
         self.shown = []
 
     def add(self, ref, hyp, shown_at, first_s, call_found, has_call):
-        errors, first = levenshtein_with_first(ref, symbols(hyp))
+        errors, first = levenshtein_with_first(ref, symbols(hyp))[:2]
         self.errors += errors
         self.symbols += len(ref)
         self.stations += 1
@@ -145,7 +149,7 @@ def main():
         scenes = [s for s in scenes if args.only in s]
     skim = {b[0]: Tally() for b in BUCKETS}
     told = {b[0]: Tally() for b in BUCKETS}
-    busted, minutes, per_scene = 0, 0.0, []
+    busted, minutes, per_scene, snr_errors = 0, 0.0, [], []
     for scene in scenes:
         name = os.path.splitext(os.path.basename(scene))[0]
         wav, truth = os.path.join(work, name + ".wav"), os.path.join(work, name + ".tsv")
@@ -153,11 +157,11 @@ def main():
         stations = read_truth(truth)
         minutes += max(s["last_s"] for s in stations) / 60
         out = subprocess.run([args.events, wav], capture_output=True, text=True, check=True).stdout
-        skim_chars, calls = read_events(out)
+        skim_chars, calls, snrs = read_events(out)
         pitches = [s["pitch_hz"] for s in stations if s["pitch_hz"] < TOLD_TOP_HZ]
         out = subprocess.run([args.events, wav, "--told"] + [f"{p:g}" for p in pitches],
                              capture_output=True, text=True, check=True).stdout
-        told_chars, _ = read_events(out)
+        told_chars, _, _ = read_events(out)
         scene_busted = 0
         for ch, hz, call in calls:
             if not any(s["call"] == call and abs(s["pitch_hz"] - hz) < CALL_HZ for s in stations):
@@ -169,7 +173,9 @@ def main():
         for s in stations:
             bucket = next((b[0] for b in BUCKETS if b[1] <= s["snr_db"] <= b[2]), None)
             ref = symbols(s["text"])
-            hyp, shown = copy_of(skim_chars, s)
+            hyp, shown, channel = copy_of(skim_chars, s)
+            if channel in snrs and name != "fading":
+                snr_errors.append(snrs[channel] - s["snr_db"])
             found = any(c == s["call"] and abs(hz - s["pitch_hz"]) < CALL_HZ for _, hz, c in calls)
             scene_tally.add(ref, hyp, shown, s["first_s"], found, bool(s["call"]))
             if bucket:
@@ -200,6 +206,9 @@ def main():
     row("skimmer first text shown after", med, skim)
     row("told decoder first text shown after", med, told)
     print(f"\nbusted calls: {busted} in {minutes:.1f} min of audio = {busted / minutes:.2f} per minute")
+    if snr_errors:
+        print(f"SNR told minus SNR sent (steady stations): median {statistics.median(snr_errors):+.1f} dB, "
+              f"median size {statistics.median(abs(e) for e in snr_errors):.1f} dB over {len(snr_errors)}")
     print("\n| scene | stations | skimmer CER % | calls found | busted |")
     print("|---|---|---|---|---|")
     for name, n, t, b in per_scene:

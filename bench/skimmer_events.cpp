@@ -60,8 +60,8 @@ class ToldPrinter : public sv::robust::RobustCwListener {
   const sv::robust::RobustCwDecoder* decoder = nullptr;
   double shown() const { return decoder->samples() / rate_; }
   void character(std::string_view t, std::int64_t s, std::int64_t e) override {
-    std::cout << "told\t" << index_ << '\t' << hz_ << '\t' << s / rate_ << '\t' << e / rate_
-              << '\t' << t << '\t' << shown() << '\n';
+    std::cout << "told\t" << index_ << '\t' << hz_ << '\t' << s / rate_ << '\t' << e / rate_ << '\t'
+              << t << '\t' << shown() << '\n';
   }
   void wordGap(std::int64_t at) override {
     std::cout << "told\t" << index_ << '\t' << hz_ << '\t' << at / rate_ << '\t' << at / rate_

@@ -47,8 +47,7 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
   const int rate = input.loadError().empty() ? RateOf(request.file) : 0;
   if (rate == 0) {
     err << "sonavista: "
-        << (input.loadError().empty() ? "cannot read " + request.file : input.loadError())
-        << "\n";
+        << (input.loadError().empty() ? "cannot read " + request.file : input.loadError()) << "\n";
     return 1;
   }
   skimmer::StationLog log;

@@ -12,7 +12,6 @@ namespace sv {
 // Exit status: 0 done; 1 the recording cannot be read or breaks off (the stations heard up to
 // there are still reported), or the output file cannot be written; 2 the output file is the
 // recording, or the band does not fit the recording's rate.
-int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
-                   std::ostream& err);
+int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out, std::ostream& err);
 
 }  // namespace sv

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "robust_cw/sample_rates.h"
+
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 4000;
-constexpr int kHighestRate = 384000;
 // The coarse stage keeps +-150 Hz, room for a tone that drifts before it is steered back.
 constexpr double kCoarseRate = 2000;
 constexpr double kCoarsePassHz = 150;
@@ -26,7 +26,7 @@ std::vector<float> LowPass(double passHz, double stopHz, double rate) {
 }  // namespace
 
 Built<Channel> Channel::Make(int workingRate) {
-  if (workingRate < kLowestRate || workingRate > kHighestRate)
+  if (!SampleRateInRange(workingRate))
     return Built<Channel>::failure("working rate must be between 4000 and 384000 Hz");
   return Channel(workingRate, static_cast<int>(std::lround(workingRate / kCoarseRate)));
 }

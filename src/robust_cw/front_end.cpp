@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "robust_cw/sample_rates.h"
+
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 4000;
-constexpr int kHighestRate = 384000;
-// The resampler is fed at most this many samples a call, so that its buffers, sized while it
-// is primed, never need to grow.
+// The resampler is fed at most this many samples a call, so that its buffers, sized at the
+// start of a stream, never need to grow.
 constexpr std::size_t kChunk = 1024;
+// Its buffers grow over about the first third of a second of input (measured with every C
+// allocation counted); a second of silence at the start of a stream, and no less than this
+// many chunks, leaves them at their size.
+constexpr std::size_t kPrimingChunks = 32;
 // Most working samples the resampler lets out beyond what its input stands for, per working
 // sample per input sample (measured: under 1000 at every pair of rates).
 constexpr std::size_t kHeldBack = 2048;
-
-bool RateInRange(int rate) {
-  return rate >= kLowestRate && rate <= kHighestRate;
-}
 
 // A NaN or an infinity (a damaged file) would ring through the filter for ever: such samples
 // count as silence.
@@ -39,9 +39,9 @@ void FrontEnd::Deleter::operator()(soxr* resampler) const {
 }
 
 Built<FrontEnd> FrontEnd::Make(int inputRate, int workingRate, double passHz) {
-  if (!RateInRange(inputRate))
+  if (!SampleRateInRange(inputRate))
     return Built<FrontEnd>::failure("sample rate must be between 4000 and 384000 Hz");
-  if (!RateInRange(workingRate))
+  if (!SampleRateInRange(workingRate))
     return Built<FrontEnd>::failure("working rate must be between 4000 and 384000 Hz");
   const double lowerRate = std::min(inputRate, workingRate);
   if (passHz == 0) passHz = 0.4 * lowerRate;
@@ -71,26 +71,29 @@ bool FrontEnd::open() {
   const std::size_t ratio = (workingRate_ + inputRate_ - 1) / inputRate_;
   heldBack_ = kHeldBack * ratio;
   scratch_.assign(outputCapacity(kChunk), 0.0f);
-  prime();
+  startStream();
   return true;
 }
 
-// Silence through the resampler until its buffers have the size they keep: its first calls
-// allocate. The silence lasts a whole number of the rates' common periods, so that it stands
-// for a whole number of working samples, which are then dropped.
-void FrontEnd::prime() {
-  const std::size_t period = inputRate_ / std::gcd(inputRate_, workingRate_);
-  const std::size_t count = (3 * kChunk + period - 1) / period * period;
-  toDiscard_ = count / period * (workingRate_ / std::gcd(inputRate_, workingRate_));
+// Silence through the resampler: up to the next whole number of the rates' common periods,
+// then a second and more. The filter then holds nothing of what came before, and the next
+// input sample falls on a working sample, the first of the new stream; everything before it
+// is dropped. The first second also lets the resampler's buffers grow to the size they keep
+// (its first calls allocate), so that later calls allocate nothing.
+void FrontEnd::startStream() {
+  const auto period = static_cast<std::uint64_t>(inputRate_ / std::gcd(inputRate_, workingRate_));
+  const std::uint64_t least =
+      std::max<std::uint64_t>(kPrimingChunks * kChunk, static_cast<std::uint64_t>(inputRate_));
+  const std::uint64_t end = (fed_ + least + period - 1) / period * period;
   const float silence[kChunk] = {};
-  for (std::size_t fed = 0; fed < count; fed += kChunk) {
-    const std::size_t n = std::min(kChunk, count - fed);
+  while (fed_ < end) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - fed_));
     std::size_t done = 0, made = 0;
     soxr_process(resampler_.get(), silence, n, &done, scratch_.data(), scratch_.size(), &made);
-    toDiscard_ -= std::min(toDiscard_, made);
+    fed_ += n;
+    produced_ += made;
   }
-  inputSoFar_ = 0;
-  outputSoFar_ = 0;
+  streamStart_ = end * static_cast<std::uint64_t>(workingRate_) / inputRate_;
 }
 
 std::size_t FrontEnd::outputCapacity(std::size_t inputCount) const {
@@ -104,47 +107,48 @@ std::size_t FrontEnd::process(std::span<const float> in, std::span<float> out) {
   inputSoFar_ += in.size();
   if (!resampler_) {
     std::transform(in.begin(), in.end(), out.begin(), Finite);
-    outputSoFar_ += in.size();
     return in.size();
   }
-  const std::size_t written = convert(in, out);
-  outputSoFar_ += written;
-  return written;
-}
-
-std::size_t FrontEnd::convert(std::span<const float> in, std::span<float> out) {
   float chunk[kChunk];
   std::size_t written = 0;
   for (std::size_t pos = 0; pos < in.size(); pos += kChunk) {
     const std::size_t n = std::min(kChunk, in.size() - pos);
     std::transform(in.begin() + pos, in.begin() + pos + n, chunk, Finite);
-    std::size_t done = 0, made = 0;
-    soxr_process(resampler_.get(), chunk, n, &done, out.data() + written, out.size() - written,
-                 &made);
-    assert(done == n);
-    // The working samples of the priming silence come first and are dropped.
-    const std::size_t dropped = std::min(toDiscard_, made);
-    toDiscard_ -= dropped;
-    std::copy(out.begin() + written + dropped, out.begin() + written + made, out.begin() + written);
-    written += made - dropped;
+    written += convert({chunk, n}, out.subspan(written));
   }
   return written;
 }
 
+// Returns the working samples of the stream written to `out`; those of the silence before it
+// are dropped.
+std::size_t FrontEnd::convert(std::span<const float> chunk, std::span<float> out) {
+  std::size_t done = 0, made = 0;
+  soxr_process(resampler_.get(), chunk.data(), chunk.size(), &done, out.data(), out.size(), &made);
+  assert(done == chunk.size());
+  fed_ += done;
+  const auto dropped = static_cast<std::size_t>(
+      std::min<std::uint64_t>(made, streamStart_ - std::min(streamStart_, produced_)));
+  produced_ += made;
+  std::copy(out.begin() + dropped, out.begin() + made, out.begin());
+  return made - dropped;
+}
+
 std::size_t FrontEnd::flush(std::span<float> out) {
-  const auto due = static_cast<std::size_t>(static_cast<std::uint64_t>(inputSoFar_) * workingRate_ /
-                                            static_cast<std::uint64_t>(inputRate_));
   std::size_t written = 0;
   if (resampler_) {
-    // Silence after the end brings out what the resampler holds; what it stands for ends with
-    // the input's last working sample.
+    // Silence after the end brings out what the resampler holds, up to the last working
+    // sample that falls within the input.
+    const std::uint64_t due =
+        streamStart_ + (static_cast<std::uint64_t>(inputSoFar_) * workingRate_ + inputRate_ - 1) /
+                           static_cast<std::uint64_t>(inputRate_);
     const float silence[kChunk] = {};
-    while (outputSoFar_ < due) {
+    while (produced_ < due) {
+      const std::uint64_t before = std::max(produced_, streamStart_);
       const std::size_t made = convert(silence, scratch_);
-      const std::size_t keep = std::min({made, due - outputSoFar_, out.size() - written});
+      const auto keep = static_cast<std::size_t>(
+          std::min<std::uint64_t>({made, due - std::min(due, before), out.size() - written}));
       std::copy(scratch_.begin(), scratch_.begin() + keep, out.begin() + written);
       written += keep;
-      outputSoFar_ += made;
     }
   }
   reset();
@@ -153,10 +157,7 @@ std::size_t FrontEnd::flush(std::span<float> out) {
 
 void FrontEnd::reset() {
   inputSoFar_ = 0;
-  outputSoFar_ = 0;
-  if (!resampler_) return;
-  soxr_clear(resampler_.get());
-  prime();
+  if (resampler_) startStream();
 }
 
 }  // namespace sv::robust

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -32,9 +33,10 @@ class FrontEnd {
   // written to `out`. Allocates nothing.
   std::size_t process(std::span<const float> in, std::span<float> out);
   // The input has ended: writes the working samples still held back (at most
-  // outputCapacity(0)) and starts afresh, as after reset().
+  // outputCapacity(0)) and starts afresh, as after reset(). Allocates nothing.
   std::size_t flush(std::span<float> out);
-  // Forgets the signal; the next input is time zero.
+  // Forgets the signal; the next input is time zero. Allocates nothing, but runs a second of
+  // silence through the resampler to clear it.
   void reset();
   // Delay of a working sample behind the input time it stands for, in input samples: none,
   // since the filter's own delay is taken off.
@@ -46,18 +48,19 @@ class FrontEnd {
   };
   FrontEnd(int inputRate, int workingRate, double passHz);
   bool open();
-  void prime();
-  std::size_t convert(std::span<const float> in, std::span<float> out);
+  void startStream();
+  std::size_t convert(std::span<const float> chunk, std::span<float> out);
 
   int inputRate_;
   int workingRate_;
   double passHz_;
   std::unique_ptr<soxr, Deleter> resampler_;  // null when the rates are equal
-  std::size_t heldBack_ = 0;   // most working samples one call may let out beyond its input's
-  std::size_t toDiscard_ = 0;  // working samples of the silence that primed the resampler
-  std::size_t inputSoFar_ = 0;
-  std::size_t outputSoFar_ = 0;
-  std::vector<float> scratch_;  // where the priming silence and the flush go
+  std::size_t heldBack_ = 0;       // most working samples one call may let out beyond its input's
+  std::uint64_t fed_ = 0;          // samples given to the resampler, silence included
+  std::uint64_t produced_ = 0;     // working samples it has let out
+  std::uint64_t streamStart_ = 0;  // the one that stands for the stream's first input sample
+  std::size_t inputSoFar_ = 0;     // since the stream started
+  std::vector<float> scratch_;     // where the silence's working samples go
 };
 
 }  // namespace sv::robust

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "robust_cw/sample_rates.h"
+
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 4000;
-constexpr int kHighestRate = 384000;
 // How long the statistics remember, in seconds: long enough to hold several characters, short
 // enough to follow a new station.
 constexpr double kMemorySeconds = 1.5;
@@ -35,7 +35,7 @@ int LastBin(double highHz, double binHz, int size) {
 
 Built<ToneFinder> ToneFinder::Make(int workingRate, double lowHz, double highHz,
                                    std::size_t mostCandidates) {
-  if (workingRate < kLowestRate || workingRate > kHighestRate)
+  if (!SampleRateInRange(workingRate))
     return Built<ToneFinder>::failure("working rate must be between 4000 and 384000 Hz");
   const int size = SpectrumSize(workingRate);
   const double binHz = static_cast<double>(workingRate) / size;

@@ -169,10 +169,10 @@ constexpr SettingsLine SkimmerPlace() {
 
 // Opt-in additions, one line each, in the order they were added.
 constexpr std::array kExtensionLines = {
-    Integer<&MainForm::chkLogText>(),  // 30 "Log decoded text"
-    Integer<&MainForm::chkPeak>(),     // 31 "Peak"
-    Integer<&MainForm::chkRobust>(),   // 32 "Robust decoder"
-    Integer<&MainForm::chkSkimmer>(),  // 33 "Skimmer"
+    Integer<&MainForm::chkLogText>(),    // 30 "Log decoded text"
+    Integer<&MainForm::chkPeak>(),       // 31 "Peak"
+    Integer<&MainForm::chkRobust>(),     // 32 "Robust decoder"
+    Integer<&MainForm::chkSkimmer>(),    // 33 "Skimmer"
     SkimmerPlace<&Rect::x, 0>(),         // 34 the Skimmer window's left,
     SkimmerPlace<&Rect::y, 0>(),         // 35 top,
     SkimmerPlace<&Rect::width, 200>(),   // 36 width

@@ -57,7 +57,8 @@ void BandFinder::normalise(int first, int last) {
     local_[static_cast<std::size_t>(b)] = level;
   }
   levels_.assign(local_.begin() + first, local_.begin() + last + 1);
-  const auto loud = levels_.begin() + static_cast<std::ptrdiff_t>(kLoudShare * (levels_.size() - 1));
+  const auto loud =
+      levels_.begin() + static_cast<std::ptrdiff_t>(kLoudShare * (levels_.size() - 1));
   std::nth_element(levels_.begin(), loud, levels_.end());
   const double least = kLeastLocalShare * *loud;
   for (int b = first; b <= last; ++b) {
@@ -71,7 +72,8 @@ bool BandFinder::rank() {
   const double bin = search_.binHz();
   const int first = static_cast<int>(std::ceil(lowHz_ / bin)) + 1;
   const int last = static_cast<int>(std::floor(highHz_ / bin)) - 1;
-  for (int b = first - 1; b <= last + 1; ++b) scores_[static_cast<std::size_t>(b)] = search_.scoreAt(b * bin);
+  for (int b = first - 1; b <= last + 1; ++b)
+    scores_[static_cast<std::size_t>(b)] = search_.scoreAt(b * bin);
   normalise(first - 1, last + 1);
   for (int b = first; b <= last && candidates_.size() < kMostCandidates; ++b) {
     const double s = scores_[static_cast<std::size_t>(b)];
@@ -90,11 +92,10 @@ bool BandFinder::rank() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     const robust::ToneCandidate& c = candidates_[i];
-    const bool shadow = std::any_of(candidates_.begin(), candidates_.begin() + kept,
-                                    [&c](const robust::ToneCandidate& s) {
-                                      return std::abs(s.hz - c.hz) < kShadowHz &&
-                                             s.score > kShadowRatio * c.score;
-                                    });
+    const bool shadow = std::any_of(
+        candidates_.begin(), candidates_.begin() + kept, [&c](const robust::ToneCandidate& s) {
+          return std::abs(s.hz - c.hz) < kShadowHz && s.score > kShadowRatio * c.score;
+        });
     if (!shadow) candidates_[kept++] = c;
   }
   candidates_.resize(kept);

@@ -6,8 +6,12 @@
 namespace sv::skimmer {
 namespace {
 
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The ITU series an amateur prefix starts with: no Q (the Q-codes), no 0 or 1, and a digit only
 // with a letter after it.
@@ -23,7 +27,8 @@ bool IsBaseCall(std::string_view s) {
   while (suffix > 0 && IsLetter(s[suffix - 1])) --suffix;
   std::size_t digits = suffix;
   while (digits > 0 && IsDigit(s[digits - 1])) --digits;
-  const std::size_t suffixLength = end - suffix, digitCount = suffix - digits, prefixLength = digits;
+  const std::size_t suffixLength = end - suffix, digitCount = suffix - digits,
+                    prefixLength = digits;
   if (suffixLength < 1 || suffixLength > 4 || digitCount < 1 || digitCount > 3) return false;
   if (prefixLength < 1 || prefixLength > 3) return false;
   const std::string_view prefix = s.substr(0, prefixLength);

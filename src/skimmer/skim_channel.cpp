@@ -85,7 +85,7 @@ void SkimChannel::start(int id, double pitchHz, std::int64_t firstSample) {
   keyDown_ = false;
   wpm_ = 0;
   lastEnd_ = 0;
-  reportedSnr_ = -99;
+  reportedSnr_ = markSnr_ = -99;
   heldCount_ = 0;
   for (Word& w : callsTold_) w.clear();
 }
@@ -102,8 +102,8 @@ void SkimChannel::toAudio(std::complex<float> z) {
 }
 
 std::int64_t SkimChannel::inputSample(std::int64_t channelSample) const {
-  const double working = static_cast<double>(firstSample_) +
-                         static_cast<double>(channelSample) * factor_ - delay_;
+  const double working =
+      static_cast<double>(firstSample_) + static_cast<double>(channelSample) * factor_ - delay_;
   return std::max<std::int64_t>(0, std::llround(working * inputFactor_ - frontDelay_));
 }
 
@@ -126,6 +126,7 @@ void SkimChannel::character(std::string_view text, std::int64_t startSample,
   lastText_ = text;
   if (found_) {
     listener_.character(id_, text, inputSample(startSample), inputSample(endSample));
+    tellSnr();
     return;
   }
   if (heldCount_ < held_.size()) held_[heldCount_++] = {text, startSample, endSample, 0, false};
@@ -156,6 +157,7 @@ void SkimChannel::confirm() {
     }
   }
   heldCount_ = 0;
+  tellSnr();
 }
 
 void SkimChannel::endWord(std::int64_t sample) {
@@ -172,7 +174,8 @@ void SkimChannel::endWord(std::int64_t sample) {
 
 void SkimChannel::wordGap(std::int64_t sample) {
   if (!found_) {
-    if (heldCount_ > 0 && heldCount_ < held_.size()) held_[heldCount_++] = {{}, sample, sample, 0, true};
+    if (heldCount_ > 0 && heldCount_ < held_.size())
+      held_[heldCount_++] = {{}, sample, sample, 0, true};
     return;
   }
   listener_.wordGap(id_, inputSample(sample));
@@ -196,11 +199,15 @@ void SkimChannel::key(bool down, double snrDb, std::int64_t sample) {
   }
   keyDown_ = down;
   if (!down) lastKeyUp_ = sample;
-  if (!down || !found_ || wpm_ <= 0) return;
-  const double in500 = snrDb + 10 * std::log10(1 / (500 * kSumDots * 1.2 / wpm_));
-  if (std::abs(in500 - reportedSnr_) >= 1) {
-    reportedSnr_ = in500;
-    listener_.snr(id_, in500);
+  // Told with the next character: a key-down in the silence after the station stopped reads
+  // the noise, and no character follows it.
+  if (down && wpm_ > 0) markSnr_ = snrDb + 10 * std::log10(1 / (500 * kSumDots * 1.2 / wpm_));
+}
+
+void SkimChannel::tellSnr() {
+  if (markSnr_ > -90 && std::abs(markSnr_ - reportedSnr_) >= 1) {
+    reportedSnr_ = markSnr_;
+    listener_.snr(id_, markSnr_);
   }
 }
 

@@ -54,6 +54,7 @@ class SkimChannel : private robust::RobustCwListener {
   void toAudio(std::complex<float> z);
   void endWord(std::int64_t sample);
   void confirm();
+  void tellSnr();
   std::int64_t inputSample(std::int64_t channelSample) const;
 
   void character(std::string_view text, std::int64_t startSample, std::int64_t endSample) override;
@@ -84,12 +85,13 @@ class SkimChannel : private robust::RobustCwListener {
   double startHz_ = 0, pitchHz_ = 0;
   std::int64_t firstSample_ = 0;  // working sample of the channel's first
   std::int64_t lastHeard_ = 0;
-  std::int64_t lastKeyUp_ = 0;    // channel sample
+  std::int64_t lastKeyUp_ = 0;  // channel sample
   bool keyDown_ = false;
   double wpm_ = 0;
   std::string_view lastText_;  // the character whose margin comes next
   std::int64_t lastEnd_ = 0;
   double reportedSnr_ = -99;
+  double markSnr_ = -99;  // in 500 Hz, at the last key-down
   static constexpr std::size_t kCallsKept = 4;
   std::array<Word, kCallsKept> callsTold_{};  // the calls told last, for a QSO's two
   std::size_t callsToldPos_ = 0;

@@ -45,14 +45,16 @@ Skimmer::Made Skimmer::Create(int sampleRate, SkimmerListener& listener, Skimmer
     return {nullptr, "sample rate must be between 8000 and 192000 Hz"};
   if (options.maxChannels < 1 || options.maxChannels > 256)
     return {nullptr, "channels must be between 1 and 256"};
-  if (!(options.goneAfterSeconds > 0)) return {nullptr, "the silence before a station goes must be positive"};
+  if (!(options.goneAfterSeconds > 0))
+    return {nullptr, "the silence before a station goes must be positive"};
   const double top = 0.45 * sampleRate;
   if (options.highestHz == 0) options.highestHz = top;
   if (!(options.lowestHz >= 50) || !(options.highestHz <= top) ||
       !(options.highestHz - options.lowestHz >= 100))
     return {nullptr, "the band must lie between 50 Hz and " + std::to_string(std::lround(top)) +
                          " Hz and be at least 100 Hz wide"};
-  const int factor = std::max(1, static_cast<int>(sampleRate / (kWorkingOverTop * options.highestHz)));
+  const int factor =
+      std::max(1, static_cast<int>(sampleRate / (kWorkingOverTop * options.highestHz)));
   return {std::unique_ptr<Skimmer>(new Skimmer(sampleRate, listener, options, factor)), ""};
 }
 
@@ -73,7 +75,8 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
   }
   finder_ = std::make_unique<BandFinder>(workingRate_, options_.lowestHz, options_.highestHz);
   for (int i = 0; i < options_.maxChannels; ++i)
-    channels_.push_back(std::make_unique<SkimChannel>(workingRate_, workingFactor_, frontDelay, listener_));
+    channels_.push_back(
+        std::make_unique<SkimChannel>(workingRate_, workingFactor_, frontDelay, listener_));
   ring_.assign(static_cast<std::size_t>(kCatchUpSeconds * workingRate_), 0.0f);
   recentPower_.assign(
       static_cast<std::size_t>(std::ceil(kFloorSeconds / finder_->secondsPerSpectrum())), 0.0);
@@ -100,8 +103,8 @@ void Skimmer::reset() {
 }
 
 int Skimmer::activeChannels() const {
-  return static_cast<int>(std::count_if(channels_.begin(), channels_.end(),
-                                        [](const auto& c) { return c->active(); }));
+  return static_cast<int>(
+      std::count_if(channels_.begin(), channels_.end(), [](const auto& c) { return c->active(); }));
 }
 
 void Skimmer::process(std::span<const float> samples) {
@@ -189,9 +192,10 @@ void Skimmer::open(const robust::ToneCandidate& c) {
   auto slot = std::find_if(channels_.begin(), channels_.end(),
                            [](const auto& ch) { return !ch->active(); });
   if (slot == channels_.end()) {
-    slot = std::min_element(channels_.begin(), channels_.end(), [this](const auto& a, const auto& b) {
-      return finder_->scoreAt(a->pitchHz()) < finder_->scoreAt(b->pitchHz());
-    });
+    slot =
+        std::min_element(channels_.begin(), channels_.end(), [this](const auto& a, const auto& b) {
+          return finder_->scoreAt(a->pitchHz()) < finder_->scoreAt(b->pitchHz());
+        });
     if (c.score < kReplaceRatio * finder_->scoreAt((*slot)->pitchHz())) return;
     (*slot)->stop(samples_);
   }

@@ -15,7 +15,8 @@ std::string Trimmed(const std::string& text) {
 
 // A text cell may hold no tab or line break, whatever a decoder ever writes.
 std::string Cell(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return text;
 }
 
@@ -24,15 +25,17 @@ std::string Cell(std::string text) {
 std::string StationReport(const std::vector<StationEntry>& stations, ReportFormat format) {
   std::vector<const StationEntry*> byPitch;
   for (const StationEntry& s : stations) byPitch.push_back(&s);
-  std::stable_sort(byPitch.begin(), byPitch.end(),
-                   [](const StationEntry* a, const StationEntry* b) { return a->pitchHz < b->pitchHz; });
+  std::stable_sort(
+      byPitch.begin(), byPitch.end(),
+      [](const StationEntry* a, const StationEntry* b) { return a->pitchHz < b->pitchHz; });
   std::string out;
   if (format == ReportFormat::Tsv) out = "pitch_hz\tcall\twpm\tsnr_db\ttext\n";
   char line[160];
   for (const StationEntry* s : byPitch) {
     const std::string text = Cell(Trimmed(s->text));
     if (format == ReportFormat::Tsv) {
-      std::snprintf(line, sizeof line, "%.0f\t%s\t%.0f\t", s->pitchHz, Cell(s->call).c_str(), s->wpm);
+      std::snprintf(line, sizeof line, "%.0f\t%s\t%.0f\t", s->pitchHz, Cell(s->call).c_str(),
+                    s->wpm);
       out += line;
       if (s->snrKnown) {
         std::snprintf(line, sizeof line, "%.0f", s->snrDb);

@@ -62,9 +62,7 @@ box_gone() { ! rig_window_viewable "$box"; }
 wait_for "the message box to go away" 30 box_gone || fail "the message box stays"
 rig_process_ended "$pid" && fail "the program died after the device was removed"
 rig_window_viewable "$main" || fail "the main window went away with the message box"
-rig_activate "$main" || fail "the main window cannot be activated"
-xdotool key alt+F4
-if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then
+if ! rig_close_window "$main" "the program to end after its close box" 30 rig_process_ended "$pid"; then
   kill "$pid"
   fail "the program did not close"
 fi

@@ -49,9 +49,7 @@ start_program() {
   main=$(rig_windows "$main_title")
 }
 close_program() {
-  rig_activate "$main" || fail "the main window cannot be activated"
-  xdotool key alt+F4
-  wait_for "the program to end after its close box" 30 rig_process_ended "$pid" ||
+  rig_close_window "$main" "the program to end after its close box" 30 rig_process_ended "$pid" ||
     fail "the program did not close"
   wait "$pid" || true
   pid=
@@ -65,10 +63,8 @@ open_notes() {
   notes=$(rig_windows "$notes_title")
 }
 close_notes() {
-  rig_activate "$notes" || fail "the Notes window cannot be activated"
-  xdotool key alt+F4
   notes_closed() { [[ $(rig_window_count "$notes_title") -eq 0 ]]; }
-  wait_for "the Notes window to close" 30 notes_closed || fail "Notes did not close"
+  rig_close_window "$notes" "the Notes window to close" 30 notes_closed || fail "Notes did not close"
 }
 expect_notes_at() {  # X,Y WHAT
   wait_for "Notes to open at $1 ($2)" 30 placed_at "$notes" "$1" ||

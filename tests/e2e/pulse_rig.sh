@@ -106,6 +106,26 @@ wait_for() {
   done
 }
 
+# Presses the close box's key (alt+F4) on WINDOW and waits up to SECONDS for CONDITION. On a busy
+# machine the key can reach the window before the keyboard focus does and is lost, so while the
+# window is still there it is activated and the key pressed again every 5 s.
+#   rig_close_window WINDOW WHAT SECONDS CONDITION...
+rig_close_window() {
+  local window=$1 what=$2 seconds=$3
+  shift 3
+  local deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
+  until "$@"; do
+    if ((${EPOCHREALTIME/[.,]/} >= deadline)); then
+      echo "timed out after $seconds s waiting for $what" >&2
+      return 1
+    fi
+    if rig_window_viewable "$window" && rig_activate "$window"; then
+      xdotool key alt+F4
+    fi
+    wait_for "$what" 5 "$@" 2>/dev/null && return 0
+  done
+}
+
 rig_name_failures() {
   set -o errtrace
   trap 'echo "FAIL: \"$BASH_COMMAND\" exited with status $? (line $LINENO of ${BASH_SOURCE[0]##*/})" >&2' ERR

@@ -150,9 +150,7 @@ echo "$measured (2000 Hz is 666.7)"
 cp shot.png "${SONAVISTA_E2E_SHOTS:-/tmp}/monitor_after_restart.png" 2>/dev/null || true
 ((waited == 0)) || fail "the monitor's tone is not on the plot"
 
-rig_activate "$main" || fail "the main window cannot be activated"
-xdotool key alt+F4
-if ! wait_for "the program to end after its close box" 30 rig_process_ended "$pid"; then
+if ! rig_close_window "$main" "the program to end after its close box" 30 rig_process_ended "$pid"; then
   kill "$pid"
   fail "the program did not close"
 fi

@@ -32,9 +32,7 @@ start_program() {
     fail "no main window"
 }
 close_program() {
-  rig_activate "$(rig_windows "$title")" || fail "the main window cannot be activated"
-  xdotool key alt+F4
-  wait_for "the program to end after its close box" 30 rig_process_ended "$pid" ||
+  rig_close_window "$(rig_windows "$title")" "the program to end after its close box" 30 rig_process_ended "$pid" ||
     fail "the program did not close"
   wait "$pid" || true
   pid=

@@ -85,9 +85,7 @@ for setting in "bare X server" "window manager"; do
     wait_for "the program to end after a click on Close" 30 rig_process_ended "$pid" ||
       fail "Close did not end the program"
   else
-    rig_activate "$main" || fail "the main window cannot be activated"
-    xdotool key alt+F4
-    wait_for "the program to end after its close box" 30 rig_process_ended "$pid" ||
+    rig_close_window "$main" "the program to end after its close box" 30 rig_process_ended "$pid" ||
       fail "the close box did not end the program"
   fi
   wait "$pid" || true

@@ -73,9 +73,7 @@ start_program() {
   main=$(rig_windows '^Sonavista$')
 }
 close_program() {
-  rig_activate "$main" || fail "the main window cannot be activated"
-  xdotool key alt+F4
-  wait_for "the program to end" 30 rig_process_ended "$pid" || fail "the program did not close"
+  rig_close_window "$main" "the program to end" 30 rig_process_ended "$pid" || fail "the program did not close"
   wait "$pid" || true
   pid=
 }

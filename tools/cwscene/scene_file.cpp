@@ -118,7 +118,8 @@ std::string ParseItem(const std::vector<std::string>& words, Scene& scene) {
       return "";
     }
     if (s.text.empty()) return "a station needs a text";
-    if (s.startS < 0 || (s.endS != 0 && s.endS <= s.startS)) return "a station ends after it starts";
+    if (s.startS < 0 || (s.endS != 0 && s.endS <= s.startS))
+      return "a station ends after it starts";
     scene.stations.push_back(s);
     return "";
   }

@@ -26,7 +26,8 @@ TEST(SkimCommandLine, ReadsEachOptionIntoTheRequest) {
       {{"--skim", "band.wav", "--output", "o.txt"}, Skim([](auto& r) { r.outputPath = "o.txt"; })},
       // The output may come before the command that takes it.
       {{"--output", "o.txt", "--skim", "band.wav"}, Skim([](auto& r) { r.outputPath = "o.txt"; })},
-      {{"--skim", "band.wav", "--format", "tsv"}, Skim([](auto& r) { r.format = SkimFormat::Tsv; })},
+      {{"--skim", "band.wav", "--format", "tsv"},
+       Skim([](auto& r) { r.format = SkimFormat::Tsv; })},
       {{"--skim", "band.wav", "--band", "300-2700"}, Skim([](auto& r) {
          r.band = "300-2700";
          r.lowHz = 300;

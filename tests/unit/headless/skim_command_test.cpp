@@ -93,7 +93,8 @@ TEST_F(SkimCommand, FailsWithOneLineOnWhatItCannotDo) {
     std::string errStart;
   } cases[] = {
       {{"--skim", path("missing.wav")}, 1, "sonavista: cannot read "},
-      {{"--skim", band, "--band", "300-9000"}, 2,
+      {{"--skim", band, "--band", "300-9000"},
+       2,
        "sonavista: --band 300-9000: the band must lie between 50 Hz and 5400 Hz"},
       {{"--skim", band, "--output", band}, 2, "sonavista: --output " + band + " would replace"},
   };

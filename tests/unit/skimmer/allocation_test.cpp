@@ -82,9 +82,9 @@ station pitch=2400 wpm=30 snr=8 start=2 end=20 text="CQ TEST S52ZW TEST" repeat
 carrier pitch=1500 snr=25
 )";
   for (int i = 0; i < 12; ++i)
-    scene += "station pitch=" + std::to_string(4000 + 700 * i) + " wpm=24 snr=10 start=" +
-             std::to_string(1 + i % 4) + " text=\"TEST K" + std::to_string(i % 10) + "AB K" +
-             std::to_string(i % 10) + "AB\"\n";
+    scene += "station pitch=" + std::to_string(4000 + 700 * i) +
+             " wpm=24 snr=10 start=" + std::to_string(1 + i % 4) + " text=\"TEST K" +
+             std::to_string(i % 10) + "AB K" + std::to_string(i % 10) + "AB\"\n";
   std::vector<float> samples = Render(scene).samples;
   samples.resize(samples.size() + 48000 * 4, 0.0f);
   Tally tally;

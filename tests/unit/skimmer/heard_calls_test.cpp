@@ -21,7 +21,8 @@ std::vector<std::string> Heard(const std::string& text, int unsureWord = -1) {
   for (int index = 0; words >> word; ++index) {
     for (char c : word) calls.character(std::string(1, c), index == unsureWord ? kUnsure : kSure);
     if (auto call = calls.endWord())
-      heard.push_back(std::string(call->call.text()) + ":" + std::string(ContextName(call->context)));
+      heard.push_back(std::string(call->call.text()) + ":" +
+                      std::string(ContextName(call->context)));
   }
   return heard;
 }

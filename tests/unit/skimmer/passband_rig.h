@@ -53,7 +53,8 @@ inline std::string Listing(const std::vector<StationEntry>& stations) {
 inline const StationEntry* Near(const std::vector<StationEntry>& stations, double hz) {
   const StationEntry* best = nullptr;
   for (const StationEntry& s : stations)
-    if (std::abs(s.pitchHz - hz) < 20 && (!best || std::abs(s.pitchHz - hz) < std::abs(best->pitchHz - hz)))
+    if (std::abs(s.pitchHz - hz) < 20 &&
+        (!best || std::abs(s.pitchHz - hz) < std::abs(best->pitchHz - hz)))
       best = &s;
   return best;
 }

@@ -133,9 +133,9 @@ TEST(Skimmer, HoldsItsCapOfChannelsAndKeepsTheStrongestOfAHundredTones) {
   std::string scene = "rate 48000\nseconds 20\nnoise white\nseed 8\n";
   for (int i = 0; i < 100; ++i) {
     // Every tenth station strong, the rest weak, all keying from the start.
-    scene += "station pitch=" + std::to_string(400 + 190 * i) + " wpm=" + std::to_string(20 + i % 15) +
-             " snr=" + (i % 10 == 0 ? "25" : "4") + " start=0.5 end=19.5 text=\"CQ TEST K" +
-             std::to_string(i % 10) + "AB\" repeat\n";
+    scene += "station pitch=" + std::to_string(400 + 190 * i) +
+             " wpm=" + std::to_string(20 + i % 15) + " snr=" + (i % 10 == 0 ? "25" : "4") +
+             " start=0.5 end=19.5 text=\"CQ TEST K" + std::to_string(i % 10) + "AB\" repeat\n";
   }
   SkimmerOptions options;
   options.maxChannels = 24;
@@ -160,8 +160,12 @@ TEST(Skimmer, RefusesWhatItCannotWorkWith) {
   } cases[] = {
       {7999, {}, "sample rate must be between 8000 and 192000 Hz"},
       {384000, {}, "sample rate must be between 8000 and 192000 Hz"},
-      {12000, {150, 9000, 64, 30}, "the band must lie between 50 Hz and 5400 Hz and be at least 100 Hz wide"},
-      {12000, {1000, 1050, 64, 30}, "the band must lie between 50 Hz and 5400 Hz and be at least 100 Hz wide"},
+      {12000,
+       {150, 9000, 64, 30},
+       "the band must lie between 50 Hz and 5400 Hz and be at least 100 Hz wide"},
+      {12000,
+       {1000, 1050, 64, 30},
+       "the band must lie between 50 Hz and 5400 Hz and be at least 100 Hz wide"},
       {12000, {150, 0, 0, 30}, "channels must be between 1 and 256"},
       {12000, {150, 0, 64, 0}, "the silence before a station goes must be positive"},
   };
