@@ -36,7 +36,7 @@ int LastBin(double highHz, double binHz, int size) {
 Built<ToneFinder> ToneFinder::Make(int workingRate, double lowHz, double highHz,
                                    std::size_t mostCandidates) {
   if (!SampleRateInRange(workingRate))
-    return Built<ToneFinder>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<ToneFinder>::failure("working rate must be between 4000 and 384000 Hz");
   const int size = SpectrumSize(workingRate);
   const double binHz = static_cast<double>(workingRate) / size;
   if (!(lowHz >= 0 && highHz <= workingRate / 2.0 &&

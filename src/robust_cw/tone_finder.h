@@ -23,7 +23,7 @@ class ToneFinder {
     double score = 0;
   };
 
-  // Searches lowHz..highHz of a signal at `workingRate` (8000 to 192000 Hz); keeps at most
+  // Searches lowHz..highHz of a signal at `workingRate` (4000 to 384000 Hz); keeps at most
   // `mostCandidates` candidates.
   static Built<ToneFinder> Make(int workingRate, double lowHz, double highHz,
                                 std::size_t mostCandidates = 64);
