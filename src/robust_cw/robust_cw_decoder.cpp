@@ -75,9 +75,9 @@ Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
   if (!finder.ok()) return Made::failure(finder.error());
   Built<Channel> channel = Channel::Make(workingRate);
   if (!channel.ok()) return Made::failure(channel.error());
-  return std::unique_ptr<RobustCwDecoder>(new RobustCwDecoder(
-      std::move(front).take(), std::move(finder).take(), std::move(channel).take(), listener,
-      options));
+  return std::unique_ptr<RobustCwDecoder>(
+      new RobustCwDecoder(std::move(front).take(), std::move(finder).take(),
+                          std::move(channel).take(), listener, options));
 }
 
 RobustCwDecoder::RobustCwDecoder(FrontEnd front, ToneFinder finder, Channel channel,
@@ -140,7 +140,8 @@ double RobustCwDecoder::searchHigh() const {
 
 void RobustCwDecoder::process(std::span<const float> samples) {
   for (std::size_t at = 0; at < samples.size(); at += kInputPiece) {
-    const std::span<const float> piece = samples.subspan(at, std::min(kInputPiece, samples.size() - at));
+    const std::span<const float> piece =
+        samples.subspan(at, std::min(kInputPiece, samples.size() - at));
     samples_ += static_cast<std::int64_t>(piece.size());
     onWorking(std::span(workingOut_).first(front_.process(piece, workingOut_)));
   }

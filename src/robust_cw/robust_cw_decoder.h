@@ -99,7 +99,7 @@ class RobustCwDecoder {
 
  private:
   friend Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int, RobustCwListener&,
-                                                                      RobustCwOptions);
+                                                                     RobustCwOptions);
   RobustCwDecoder(FrontEnd front, ToneFinder finder, Channel channel, RobustCwListener& listener,
                   RobustCwOptions options);
 

@@ -28,9 +28,8 @@ std::int64_t TimeBase::sampleOfFrame(double frame, double sumDelay) const {
 
 std::int64_t TimeBase::frameAfterSample(std::int64_t sample, double sumDelay,
                                         double marginFrames) const {
-  return static_cast<std::int64_t>(
-      std::ceil((static_cast<double>(sample) + delaySamples_) / frameSamples() + sumDelay +
-                marginFrames));
+  return static_cast<std::int64_t>(std::ceil(
+      (static_cast<double>(sample) + delaySamples_) / frameSamples() + sumDelay + marginFrames));
 }
 
 }  // namespace sv::robust
