@@ -82,6 +82,7 @@ void ToneFinder::reset() {
   spectra_ = 0;
   skipped_ = 0;
   found_ = 0;
+  ranked_ = true;
 }
 
 std::size_t ToneFinder::process(std::span<const float> working) {
@@ -113,7 +114,7 @@ bool ToneFinder::takeSpectrum() {
   ++spectra_;
   updateNoiseLevel();
   for (int b = firstBin_; b <= lastBin_; ++b) scores_[b] = binScore(b);
-  findCandidates();
+  ranked_ = false;
   return true;
 }
 
@@ -163,7 +164,13 @@ double ToneFinder::refine(int bin) const {
 
 // A peak is a bin that scores above both neighbours (ties go to the lower bin); the bins just
 // outside the band count as nothing, so a tone at its edge is found too.
-void ToneFinder::findCandidates() {
+std::span<const ToneFinder::Candidate> ToneFinder::candidates() const {
+  if (!ranked_) findCandidates();
+  return {candidates_.data(), found_};
+}
+
+void ToneFinder::findCandidates() const {
+  ranked_ = true;
   found_ = 0;
   for (int b = firstBin_; b <= lastBin_; ++b) {
     const double s = scores_[b];
