@@ -14,8 +14,11 @@ constexpr double kCoarsePassHz = 150;
 constexpr int kFinalFactor = 4;
 constexpr double kWidePassHz = 60, kWideStopHz = 120;
 constexpr double kNarrowPassHz = 25, kNarrowStopHz = 70;
-// As far down as the Blackman-windowed filters these stages were first built with.
-constexpr double kStopDb = 74;
+// The Kaiser window's shape parameter for this stop band is 8.6, that of the window closest to
+// the Blackman window these stages were first built with: the same lengths (so the same
+// delays), the same pass bands and transitions, and a stop band that falls away below 74 dB
+// far from the tone as the Blackman window's does.
+constexpr double kStopDb = 86.7;
 // Working samples mixed at a time.
 constexpr std::size_t kBlock = 512;
 
@@ -27,7 +30,7 @@ std::vector<float> LowPass(double passHz, double stopHz, double rate) {
 
 Built<Channel> Channel::Make(int workingRate) {
   if (!SampleRateInRange(workingRate))
-    return Built<Channel>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<Channel>::failure("working rate must be between 4000 and 384000 Hz");
   return Channel(workingRate, static_cast<int>(std::lround(workingRate / kCoarseRate)));
 }
 

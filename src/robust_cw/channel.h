@@ -19,7 +19,7 @@ enum class ChannelFilter { kWide, kNarrow };
 
 class Channel {
  public:
-  // Any working rate from 8000 to 192000 Hz.
+  // Any working rate from 4000 to 384000 Hz.
   static Built<Channel> Make(int workingRate);
 
   // Frames per second: the working rate over workingPerFrame(), 500 at 8000 Hz and at every

@@ -5,34 +5,6 @@
 #include <numbers>
 
 namespace sv::robust {
-namespace {
-
-// Frames of the matched filter's input, per second (about), and the final stage's factor.
-constexpr double kFrameRate = 500;
-constexpr int kFinalFactor = 4;
-// Half widths of the channel around the tone: the pass band and where the stop band starts.
-constexpr double kWidePassHz = 60, kWideStopHz = 120;
-constexpr double kNarrowPassHz = 25, kNarrowStopHz = 70;
-
-int CoarseFactor(double workingRate) {
-  return std::max(1, static_cast<int>(std::lround(workingRate / (kFrameRate * kFinalFactor))));
-}
-
-ComplexDecimator FinalStage(double coarseRate, double pass, double stop) {
-  return ComplexDecimator(kFinalFactor, DesignLowPass(TapsForTransition((stop - pass) / coarseRate),
-                                                      (stop + pass) / 2 / coarseRate));
-}
-
-ComplexDecimator CoarseStage(double workingRate) {
-  const double coarseRate = workingRate / CoarseFactor(workingRate);
-  const double pass = FirChannel::kCoarsePassHz;
-  const double stop = coarseRate - pass;
-  return ComplexDecimator(CoarseFactor(workingRate),
-                          DesignLowPass(TapsForTransition((stop - pass) / workingRate),
-                                        (stop + pass) / 2 / workingRate));
-}
-
-}  // namespace
 
 std::vector<float> DesignLowPass(int count, double cutoff) {
   count |= 1;
@@ -116,37 +88,6 @@ void Mixer::resync() {
   phase_ = std::remainder(phase_, 2 * std::numbers::pi);
   re_ = std::cos(phase_);
   im_ = std::sin(phase_);
-}
-
-FirChannel::FirChannel(double workingRate)
-    : coarseFactor_(CoarseFactor(workingRate)),
-      factor_(coarseFactor_ * kFinalFactor),
-      frameRate_(workingRate / coarseFactor_ / kFinalFactor),
-      mixer_(workingRate),
-      coarse_(CoarseStage(workingRate)),
-      wide_(FinalStage(workingRate / coarseFactor_, kWidePassHz, kWideStopHz)),
-      narrow_final_(FinalStage(workingRate / coarseFactor_, kNarrowPassHz, kNarrowStopHz)) {}
-
-void FirChannel::lock(double hz) {
-  mixer_.setFrequency(hz);
-  reset();
-}
-
-void FirChannel::reset() {
-  mixer_.reset();
-  coarse_.reset();
-  wide_.reset();
-  narrow_final_.reset();
-}
-
-void FirChannel::setNarrow(bool on) {
-  if (narrow_ == on) return;
-  narrow_ = on;
-  (on ? narrow_final_ : wide_).reset();
-}
-
-double FirChannel::delay() const {
-  return coarse_.delay() + (narrow_ ? narrow_final_ : wide_).delay() * coarseFactor_;
 }
 
 }  // namespace sv::robust

@@ -1,6 +1,6 @@
-// Decimating FIR low-pass filters: the front end that brings the audio down to a working rate
-// and the keyed tone down to baseband. Each computes only the outputs it keeps, and none
-// allocates after construction.
+// Decimating FIR low-pass filters and a mixer, the skimmer's: its front end that brings the
+// audio down to a working rate and its channels that bring each tone down to baseband. Each
+// computes only the outputs it keeps, and none allocates after construction.
 #pragma once
 
 #include <complex>
@@ -101,42 +101,6 @@ class Mixer {
   double re_ = 1, im_ = 0;  // the oscillator's phasor
   std::complex<double> step_{1, 0};
   int sinceExact_ = 0;
-};
-
-// The channel: the mixer to baseband, a coarse decimating stage to about 2 kHz, then the wide
-// or the narrow final stage to about 500 frames a second.
-class FirChannel {
- public:
-  // Half width of the coarse stage's pass band around the tone.
-  static constexpr double kCoarsePassHz = 150;
-
-  explicit FirChannel(double workingRate);
-
-  // One working-rate sample; true when a frame is ready in `frame`.
-  bool push(float x, std::complex<float>& frame) {
-    std::complex<float> coarse;
-    if (!coarse_.push(mixer_.mix(x), coarse)) return false;
-    return (narrow_ ? narrow_final_ : wide_).push(coarse, frame);
-  }
-  // Listens at `hz` from now, its filters empty.
-  void lock(double hz);
-  // Moves the tuning, the filters' contents kept.
-  void setFrequency(double hz) { mixer_.setFrequency(hz); }
-  void setNarrow(bool on);
-  void reset();
-
-  int factor() const { return factor_; }
-  double frameRate() const { return frameRate_; }
-  // Delay of the filter in use, in working samples.
-  double delay() const;
-
- private:
-  int coarseFactor_;
-  int factor_;
-  double frameRate_;
-  Mixer mixer_;
-  ComplexDecimator coarse_, wide_, narrow_final_;
-  bool narrow_ = false;
 };
 
 }  // namespace sv::robust

@@ -40,9 +40,9 @@ void FrontEnd::Deleter::operator()(soxr* resampler) const {
 
 Built<FrontEnd> FrontEnd::Make(int inputRate, int workingRate, double passHz) {
   if (!SampleRateInRange(inputRate))
-    return Built<FrontEnd>::failure("sample rate must be between 8000 and 192000 Hz");
+    return Built<FrontEnd>::failure("sample rate must be between 4000 and 384000 Hz");
   if (!SampleRateInRange(workingRate))
-    return Built<FrontEnd>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<FrontEnd>::failure("working rate must be between 4000 and 384000 Hz");
   const double lowerRate = std::min(inputRate, workingRate);
   if (passHz == 0) passHz = 0.4 * lowerRate;
   if (!(passHz > 0 && passHz <= 0.45 * lowerRate))

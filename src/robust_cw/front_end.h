@@ -1,4 +1,4 @@
-// The front end: audio at any rate from 8000 to 192000 Hz to the one working rate the pieces
+// The front end: audio at any rate from 4000 to 384000 Hz to the one working rate the pieces
 // after it are built for. libsoxr does the resampling: its linear-phase filter keeps a keyed
 // tone's edges in shape, and it drops its own filter delay, so working sample k is input time
 // k x inputRate / workingRate exactly. It does hold samples back (tens of milliseconds) until

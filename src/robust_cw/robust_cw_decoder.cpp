@@ -9,13 +9,25 @@
 namespace sv::robust {
 namespace {
 
-constexpr int kLowestRate = 4000;
-constexpr int kHighestRate = 384000;
-// The working rate: the input comes down to about this, or stays as it is when lower.
-constexpr double kWorkingRate = 10000;
+// The working rate: input above it comes down to it, input below it (a skimmer's channel, an
+// 8 kHz recording) is worked at its own rate rather than made up to it. The band searched fits
+// below two fifths of it, and the channel comes down from it to 500 frames a second in whole
+// steps.
+constexpr int kWorkingRate = 12000;
+
+int WorkingRate(int sampleRate) {
+  return std::min(sampleRate, kWorkingRate);
+}
+// The channel's coarse stage keeps this much either side of the tone.
+constexpr double kChannelReachHz = 150;
+// Input samples taken at a time through the front end.
+constexpr std::size_t kInputPiece = 1024;
 // Seconds kept for a lock that comes after the first characters, and for reading the frames
 // since the lock again.
 constexpr double kWorkingSeconds = 6;
+// Digital silence before the first sound (a recording's lead-in, an input not yet playing): a
+// few steps of 16-bit audio at most, its dither included.
+constexpr float kSilentLevel = 1.0f / 8192;
 constexpr double kFrameSeconds = 12;
 // Another keyed tone must be stronger this long to take over a locked one.
 constexpr double kTakeOverSeconds = 1.5;
@@ -37,31 +49,16 @@ constexpr double kRereadBelowSnr = 40;
 constexpr std::size_t kRetunes = 128;
 constexpr int kTrackEvery = 100;
 
-int WorkingFactor(int sampleRate) {
-  return std::max(1, static_cast<int>(sampleRate / kWorkingRate));
-}
-
-RobustCwOptions WithinWorkingRate(RobustCwOptions options, double workingRate) {
-  options.highestHz = std::min(options.highestHz, 0.4 * workingRate - FirChannel::kCoarsePassHz);
+RobustCwOptions WithinWorkingRate(RobustCwOptions options, int workingRate) {
+  options.highestHz = std::min(options.highestHz, 0.4 * workingRate - kChannelReachHz);
   options.lowestHz = std::clamp(options.lowestHz, 50.0, options.highestHz);
   return options;
 }
 
-std::unique_ptr<RealDecimator> FrontEnd(int sampleRate, double highestHz) {
-  const int factor = WorkingFactor(sampleRate);
-  if (factor == 1) return nullptr;
-  const double workingRate = static_cast<double>(sampleRate) / factor;
-  const double pass = highestHz + FirChannel::kCoarsePassHz;
-  const double stop = workingRate - pass;
-  return std::make_unique<RealDecimator>(
-      factor,
-      DesignLowPass(TapsForTransition((stop - pass) / sampleRate), (pass + stop) / 2 / sampleRate));
-}
-
-Acquisition::Settings AcquisitionSettings(const ToneSearch& search, double workingRate) {
-  return {.binHz = search.binHz(),
+Acquisition::Settings AcquisitionSettings(const ToneFinder& finder, int workingRate) {
+  return {.binHz = finder.binHz(),
           .probationSamples = std::llround(kProbationSeconds * workingRate),
-          .takeOverSpectra = static_cast<int>(kTakeOverSeconds / search.secondsPerSpectrum())};
+          .takeOverSpectra = static_cast<int>(kTakeOverSeconds / finder.secondsPerSpectrum())};
 }
 
 }  // namespace
@@ -70,39 +67,49 @@ Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
                                                             RobustCwListener& listener,
                                                             RobustCwOptions options) {
   using Made = Built<std::unique_ptr<RobustCwDecoder>>;
-  if (sampleRate < kLowestRate || sampleRate > kHighestRate) {
-    return Made::failure("sample rate must be between 4000 and 384000 Hz");
-  }
-  return std::unique_ptr<RobustCwDecoder>(new RobustCwDecoder(sampleRate, listener, options));
+  Built<FrontEnd> front = FrontEnd::Make(sampleRate, WorkingRate(sampleRate));
+  if (!front.ok()) return Made::failure(front.error());
+  const int workingRate = front.piece().workingRate();
+  options = WithinWorkingRate(options, workingRate);
+  Built<ToneFinder> finder = ToneFinder::Make(workingRate, options.lowestHz, options.highestHz);
+  if (!finder.ok()) return Made::failure(finder.error());
+  Built<Channel> channel = Channel::Make(workingRate);
+  if (!channel.ok()) return Made::failure(channel.error());
+  return std::unique_ptr<RobustCwDecoder>(
+      new RobustCwDecoder(std::move(front).take(), std::move(finder).take(),
+                          std::move(channel).take(), listener, options));
 }
 
-RobustCwDecoder::RobustCwDecoder(int sampleRate, RobustCwListener& listener,
-                                 RobustCwOptions options)
+RobustCwDecoder::RobustCwDecoder(FrontEnd front, ToneFinder finder, Channel channel,
+                                 RobustCwListener& listener, RobustCwOptions options)
     : listener_(listener),
-      options_(
-          WithinWorkingRate(options, static_cast<double>(sampleRate) / WorkingFactor(sampleRate))),
-      workingRate_(static_cast<double>(sampleRate) / WorkingFactor(sampleRate)),
-      front_(FrontEnd(sampleRate, options_.highestHz)),
-      search_(workingRate_, options_.lowestHz, options_.highestHz),
-      channel_(workingRate_),
-      time_(WorkingFactor(sampleRate), channel_.factor(), front_ ? front_->delay() : 0),
-      acquisition_(AcquisitionSettings(search_, workingRate_)),
-      turns_(TurnSettings(search_, channel_.frameRate())),
+      options_(options),
+      front_(std::move(front)),
+      finder_(std::move(finder)),
+      channel_(std::move(channel)),
+      time_(static_cast<double>(front_.inputRate()) / front_.workingRate(),
+            channel_.workingPerFrame(), front_.delay()),
+      acquisition_(AcquisitionSettings(finder_, front_.workingRate())),
+      turns_(TurnSettings(finder_, channel_.frameRate())),
       reading_(channel_.frameRate(), trie_),
       trial_(channel_.frameRate(), trie_),
       frames_(static_cast<std::size_t>(kFrameSeconds * channel_.frameRate()), kRetunes),
       gate_(kHeldSymbols),
-      working_(static_cast<std::size_t>(kWorkingSeconds * workingRate_)) {
+      working_(static_cast<std::size_t>(kWorkingSeconds * front_.workingRate())),
+      workingOut_(front_.outputCapacity(kInputPiece)),
+      replay_(static_cast<std::size_t>(channel_.workingPerFrame())),
+      frameOut_(channel_.frameCapacity(replay_.size())) {
   reset();
 }
 
 RobustCwDecoder::~RobustCwDecoder() = default;
 
 void RobustCwDecoder::reset() {
-  if (front_) front_->reset();
-  search_.reset();
+  front_.reset();
+  finder_.reset();
   channel_.reset();
-  time_.setChannelDelay(channel_.delay());
+  channelFill_ = 0;
+  time_.setChannelDelay(channel_.delayWorking());
   acquisition_.reset();
   turns_.reset();
   reading_.restart({.timing = reading_.timing().held()});
@@ -110,6 +117,7 @@ void RobustCwDecoder::reset() {
   gate_.reset();
   working_.fill(0.0f);
   workingCount_ = 0;
+  soundFrom_ = -1;
   samples_ = 0;
   tunedHz_ = 0;
   textStart_ = 0;
@@ -131,24 +139,53 @@ double RobustCwDecoder::searchHigh() const {
 }
 
 void RobustCwDecoder::process(std::span<const float> samples) {
-  for (float x : samples) {
-    ++samples_;
-    if (!std::isfinite(x)) x = 0;
-    float working = x;
-    if (front_ && !front_->push(x, working)) continue;
-    onWorkingSample(working);
+  for (std::size_t at = 0; at < samples.size(); at += kInputPiece) {
+    const std::span<const float> piece =
+        samples.subspan(at, std::min(kInputPiece, samples.size() - at));
+    samples_ += static_cast<std::int64_t>(piece.size());
+    onWorking(std::span(workingOut_).first(front_.process(piece, workingOut_)));
   }
 }
 
-void RobustCwDecoder::onWorkingSample(float x) {
-  working_.at(workingCount_++) = x;
-  if (tunedHz_ > 0) feedChannel(x, Delivery::Live);
-  if (search_.push(x)) onSpectrum();
+void RobustCwDecoder::onWorking(std::span<const float> working) {
+  if (soundFrom_ < 0) working = skipLeadingSilence(working);
+  // The finder takes the samples up to its next spectrum, the channel the same ones, and only
+  // then is the spectrum looked at: a lock starts the channel on the samples kept, up to here.
+  while (!working.empty()) {
+    const std::size_t taken = std::max<std::size_t>(1, finder_.process(working));
+    const std::span<const float> part = working.first(std::min(taken, working.size()));
+    keep(part);
+    if (finder_.newSpectrum()) onSpectrum();
+    working = working.subspan(part.size());
+  }
 }
 
-void RobustCwDecoder::feedChannel(float x, Delivery delivery) {
-  std::complex<float> frame;
-  if (channel_.push(x, frame)) onFrame(frame, delivery);
+// Digital silence before the first sound is kept but not searched: the step from nothing to the
+// noise would lift every bin's spread at once, and the finder take the noise for keying.
+std::span<const float> RobustCwDecoder::skipLeadingSilence(std::span<const float> working) {
+  const auto sound = std::find_if(working.begin(), working.end(),
+                                  [](float x) { return std::abs(x) > kSilentLevel; });
+  const auto silent = static_cast<std::size_t>(sound - working.begin());
+  keep(working.first(silent));
+  if (silent < working.size()) soundFrom_ = workingCount_;
+  return working.subspan(silent);
+}
+
+void RobustCwDecoder::keep(std::span<const float> working) {
+  for (const float x : working) working_.at(workingCount_++) = x;
+  if (tunedHz_ > 0) feedChannel(working, Delivery::Live);
+}
+
+void RobustCwDecoder::feedChannel(std::span<const float> working, Delivery delivery) {
+  const int perFrame = channel_.workingPerFrame();
+  while (!working.empty()) {
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(perFrame - channelFill_), working.size());
+    const std::size_t made = channel_.process(working.first(n), frameOut_);
+    channelFill_ = (channelFill_ + static_cast<int>(n)) % perFrame;
+    for (std::size_t k = 0; k < made; ++k) onFrame(frameOut_[k], delivery);
+    working = working.subspan(n);
+  }
 }
 
 void RobustCwDecoder::onFrame(std::complex<float> z, Delivery delivery) {
@@ -192,7 +229,7 @@ void RobustCwDecoder::trackFrequency() {
   reading_.retune(hz - tunedHz_);
   frames_.retuned(hz - tunedHz_);
   tunedHz_ = hz;
-  channel_.setFrequency(hz);
+  channel_.retune(hz);
   if (std::abs(hz - reportedPitch_) >= 1) {
     reportedPitch_ = hz;
     listener_.pitch(hz);
@@ -261,15 +298,15 @@ void RobustCwDecoder::deliver(Delivery delivery) {
 }
 
 void RobustCwDecoder::onSpectrum() {
-  const double bin = search_.binHz();
-  const ToneCandidate best = search_.best(searchLow(), searchHigh());
+  const double bin = finder_.binHz();
+  const ToneFinder::Candidate best = finder_.best(searchLow(), searchHigh());
   const Acquisition::Observation seen{
       .now = workingCount_,
-      .spectra = search_.spectra(),
+      .spectra = finder_.spectra(),
       .bestHz = best.hz,
       .bestScore = best.score,
       .tunedHz = tunedHz_,
-      .tunedScore = tunedHz_ > 0 ? search_.scoreAt(tunedHz_) : 0,
+      .tunedScore = tunedHz_ > 0 ? finder_.scoreAt(tunedHz_) : 0,
       .outside = tunedHz_ < searchLow() - bin || tunedHz_ > searchHigh() + bin};
   carryOut(acquisition_.observe(seen));
   watchForTurn();
@@ -294,6 +331,8 @@ void RobustCwDecoder::carryOut(const Acquisition::Command& command) {
 }
 
 void RobustCwDecoder::finish() {
+  // The front end holds the last few milliseconds back until more input comes: they come now.
+  onWorking(std::span(workingOut_).first(front_.flush(workingOut_)));
   // A short transmission can end before it holds the marks the speed waits for: the speed is
   // learnt from those that came, and they are read.
   if (tunedHz_ > 0 && reading_.seedNow()) {
@@ -320,8 +359,8 @@ void RobustCwDecoder::limitSearch(double centreHz, double halfWidthHz) {
 }
 
 void RobustCwDecoder::setNarrowFilter(bool on) {
-  channel_.setNarrow(on);
-  time_.setChannelDelay(channel_.delay());
+  channel_.setFilter(on ? ChannelFilter::kNarrow : ChannelFilter::kWide);
+  time_.setChannelDelay(channel_.delayWorking());
 }
 
 void RobustCwDecoder::restartSpeed() {

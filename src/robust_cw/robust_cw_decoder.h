@@ -10,17 +10,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "robust_cw/acquisition.h"
 #include "robust_cw/built.h"
-#include "robust_cw/fir_filters.h"
+#include "robust_cw/channel.h"
 #include "robust_cw/frame_history.h"
+#include "robust_cw/front_end.h"
 #include "robust_cw/morse_trie.h"
 #include "robust_cw/output_gate.h"
 #include "robust_cw/reading.h"
 #include "robust_cw/ring.h"
 #include "robust_cw/time_base.h"
-#include "robust_cw/tone_search.h"
+#include "robust_cw/tone_finder.h"
 #include "robust_cw/turn_watch.h"
 
 namespace sv::robust {
@@ -52,8 +54,8 @@ class RobustCwListener {
 
 class RobustCwDecoder;
 
-// Builds a decoder for audio at `sampleRate` that tells `listener` what it hears, or says why it
-// cannot ("sample rate must be ...").
+// Builds a decoder for audio at `sampleRate` (4000 to 384000 Hz) that tells `listener` what it
+// hears, or says why it cannot ("sample rate must be ...").
 Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int sampleRate,
                                                             RobustCwListener& listener,
                                                             RobustCwOptions options = {});
@@ -98,21 +100,28 @@ class RobustCwDecoder {
  private:
   friend Built<std::unique_ptr<RobustCwDecoder>> MakeRobustCwDecoder(int, RobustCwListener&,
                                                                      RobustCwOptions);
-  // `sampleRate` is one the decoder can use.
-  RobustCwDecoder(int sampleRate, RobustCwListener& listener, RobustCwOptions options);
+  RobustCwDecoder(FrontEnd front, ToneFinder finder, Channel channel, RobustCwListener& listener,
+                  RobustCwOptions options);
 
   // How the symbols and key states a reading gives reach the listener: all of them as they
   // happen; the symbols but not the key (the past read again); nothing (a reading that only
   // teaches the levels or tries a speed).
   enum class Delivery { Live, Quiet, Discard };
 
-  void onWorkingSample(float x);
+  void onWorking(std::span<const float> working);
+  // Keeps the digital silence at the start of `working`, if the first sound has not come yet,
+  // and returns the rest.
+  std::span<const float> skipLeadingSilence(std::span<const float> working);
+  // Keeps working samples for a late lock, and feeds them to the channel once tuned.
+  void keep(std::span<const float> working);
   void onSpectrum();
-  void feedChannel(float x, Delivery delivery);
+  // Feeds the channel a frame's worth at most at a time, so that a retune after a frame takes
+  // effect from the next one on.
+  void feedChannel(std::span<const float> working, Delivery delivery);
   void onFrame(std::complex<float> z, Delivery delivery);
   void lock(double hz, std::int64_t fromWorking, bool forgetTiming);
   void carryOut(const Acquisition::Command& command);
-  static TurnWatch::Settings TurnSettings(const ToneSearch& search, double frameRate);
+  static TurnWatch::Settings TurnSettings(const ToneFinder& finder, double frameRate);
   void watchForTurn();
   void carryOut(const TurnWatch::Command& command);
   // After a pause the same pitch keys again: whether a fresh reading learns a speed that fits
@@ -141,10 +150,9 @@ class RobustCwDecoder {
 
   RobustCwListener& listener_;
   RobustCwOptions options_;
-  double workingRate_;
-  std::unique_ptr<RealDecimator> front_;  // none when the input is at the working rate
-  ToneSearch search_;
-  FirChannel channel_;
+  FrontEnd front_;
+  ToneFinder finder_;
+  Channel channel_;
   TimeBase time_;
   Acquisition acquisition_;
   TurnWatch turns_;
@@ -155,6 +163,11 @@ class RobustCwDecoder {
   OutputGate gate_;
   Ring<float> working_;            // the last seconds at the working rate, for a late lock
   std::int64_t workingCount_ = 0;  // working samples since the start
+  std::int64_t soundFrom_ = -1;    // the first working sample not digital silence, or -1
+  std::vector<float> workingOut_;  // the front end's output for it
+  std::vector<float> replay_;      // a frame's worth of working samples from the ring
+  std::vector<std::complex<float>> frameOut_;
+  int channelFill_ = 0;  // working samples into the channel's next frame
 
   std::int64_t samples_ = 0;
   double tunedHz_ = 0;

@@ -28,6 +28,10 @@ constexpr double kNewSpeedShare = 0.2;
 constexpr double kFastestNewSpeed = 55;
 // A steady signal's mark level moves about 1 dB in a second, a fading one's more than this.
 constexpr double kSteadySwingDb = 2.5;
+// Seconds of the digital silence before the first sound replayed on a lock: the channel's
+// filter fills on it, and the level tracker warms up on it (0.4 s), as on the gaps of a clean
+// signal, which are digital silence too.
+constexpr double kSilenceReplayed = 0.5;
 
 }  // namespace
 
@@ -37,13 +41,20 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
   const bool sameTone = tunedHz_ > 0 && hz == tunedHz_;
   tunedHz_ = hz;
   speedTrialFrom_ = -1;
-  channel_.lock(hz);
+  channel_.retune(hz);
+  channel_.reset();
+  channelFill_ = 0;
   reading_.restart({.timing = !forgetTiming || reading_.timing().held(), .levels = sameTone});
   gate_.cancel(OutputGate::Reason::Reread);
   gate_.dropHeld();  // read again from the last written character on, or the other tone's
   // Frames are counted on the working samples, so that a reading again keeps their times.
-  const std::int64_t oldest =
-      std::max<std::int64_t>(0, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
+  // Digital silence before the first sound (a recording's lead-in) would teach the levels a
+  // noise of nothing, and the noise after it would read as marks: the replay starts shortly
+  // before the first sound.
+  const std::int64_t afterSilence =
+      soundFrom_ > 0 ? soundFrom_ - std::llround(kSilenceReplayed * front_.workingRate()) : 0;
+  const std::int64_t oldest = std::max<std::int64_t>(
+      afterSilence, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
   const std::int64_t firstFrame =
       time_.frameFromWorking(std::clamp(fromWorking, oldest, workingCount_));
   frames_.start(firstFrame, firstFrame + time_.settleFrames());
@@ -54,8 +65,12 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
   // With the speed already known (held, or learnt from the station before), a first pass only
   // teaches the levels, and its text is read again with them.
   const bool twoPasses = reading_.timing().ready();
-  for (std::int64_t i = time_.workingOfFrame(firstFrame); i < workingCount_; ++i) {
-    feedChannel(working_.at(i), twoPasses ? Delivery::Discard : Delivery::Quiet);
+  const Delivery catchUp = twoPasses ? Delivery::Discard : Delivery::Quiet;
+  for (std::int64_t i = time_.workingOfFrame(firstFrame); i < workingCount_;) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(replay_.size()), workingCount_ - i));
+    for (std::size_t k = 0; k < n; ++k) replay_[k] = working_.at(i++);
+    feedChannel(std::span(replay_).first(n), catchUp);
   }
   if (!twoPasses) return;
   reading_.restart({.timing = true, .levels = true});

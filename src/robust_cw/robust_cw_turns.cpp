@@ -32,18 +32,18 @@ constexpr double kNearKeyingSeconds = 0.15;
 
 }  // namespace
 
-TurnWatch::Settings RobustCwDecoder::TurnSettings(const ToneSearch& search, double frameRate) {
-  return {.binHz = search.binHz(),
+TurnWatch::Settings RobustCwDecoder::TurnSettings(const ToneFinder& finder, double frameRate) {
+  return {.binHz = finder.binHz(),
           .waitFrames = std::llround(kTurnWaitSeconds * frameRate),
           .memoryFrames = std::llround(kNeighbourSeconds * frameRate)};
 }
 
 void RobustCwDecoder::watchForTurn() {
   if (awaitNewSpeed()) return;
-  const double bin = search_.binHz();
-  const ToneCandidate below = search_.best(searchLow(), tunedHz_ - kAwayBins * bin);
-  const ToneCandidate above = search_.best(tunedHz_ + kAwayBins * bin, searchHigh());
-  const ToneCandidate& away = below.score > above.score ? below : above;
+  const double bin = finder_.binHz();
+  const ToneFinder::Candidate below = finder_.best(searchLow(), tunedHz_ - kAwayBins * bin);
+  const ToneFinder::Candidate above = finder_.best(tunedHz_ + kAwayBins * bin, searchHigh());
+  const ToneFinder::Candidate& away = below.score > above.score ? below : above;
   std::optional<double> near;
   if (turns_.paused()) {
     const std::int64_t start = turns_.pauseStart(), told = turns_.pauseTold();
@@ -68,7 +68,7 @@ void RobustCwDecoder::watchForTurn() {
        .silentSince = open.start,
        .pauseFrames = std::max(pause, kLeastPauseSeconds * channel_.frameRate()),
        .tunedHz = tunedHz_,
-       .tunedScore = search_.scoreAt(tunedHz_),
+       .tunedScore = finder_.scoreAt(tunedHz_),
        .awayHz = away.hz,
        .awayScore = away.score,
        .nearKeyed = near.has_value(),

@@ -3,8 +3,8 @@
 
 namespace sv::robust {
 
-constexpr int kLowestSampleRate = 8000;
-constexpr int kHighestSampleRate = 192000;
+constexpr int kLowestSampleRate = 4000;
+constexpr int kHighestSampleRate = 384000;
 
 constexpr bool SampleRateInRange(int rate) {
   return rate >= kLowestSampleRate && rate <= kHighestSampleRate;

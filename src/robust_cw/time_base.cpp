@@ -5,8 +5,8 @@
 
 namespace sv::robust {
 
-TimeBase::TimeBase(int samplesPerWorking, int workingPerFrame, double frontDelay)
-    : samplesPerWorking_(std::max(1, samplesPerWorking)),
+TimeBase::TimeBase(double samplesPerWorking, int workingPerFrame, double frontDelay)
+    : samplesPerWorking_(samplesPerWorking),
       workingPerFrame_(std::max(1, workingPerFrame)),
       frontDelay_(frontDelay) {
   setChannelDelay(0);
@@ -17,16 +17,19 @@ void TimeBase::setChannelDelay(double workingSamples) {
   settleFrames_ = static_cast<int>(std::ceil(2 * workingSamples / workingPerFrame_));
 }
 
+std::int64_t TimeBase::workingOfSample(std::int64_t sample) const {
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(sample) / samplesPerWorking_));
+}
+
 std::int64_t TimeBase::sampleOfFrame(double frame, double sumDelay) const {
-  const double s = (frame + 1) * frameSamples() - delaySamples_ - sumDelay * frameSamples();
+  const double s = frame * frameSamples() - delaySamples_ - sumDelay * frameSamples();
   return std::max<std::int64_t>(0, static_cast<std::int64_t>(std::llround(s)));
 }
 
 std::int64_t TimeBase::frameAfterSample(std::int64_t sample, double sumDelay,
                                         double marginFrames) const {
-  return static_cast<std::int64_t>(
-      std::ceil((static_cast<double>(sample) + delaySamples_) / frameSamples() + sumDelay - 1 +
-                marginFrames));
+  return static_cast<std::int64_t>(std::ceil(
+      (static_cast<double>(sample) + delaySamples_) / frameSamples() + sumDelay + marginFrames));
 }
 
 }  // namespace sv::robust

@@ -36,7 +36,7 @@ int LastBin(double highHz, double binHz, int size) {
 Built<ToneFinder> ToneFinder::Make(int workingRate, double lowHz, double highHz,
                                    std::size_t mostCandidates) {
   if (!SampleRateInRange(workingRate))
-    return Built<ToneFinder>::failure("working rate must be between 8000 and 192000 Hz");
+    return Built<ToneFinder>::failure("working rate must be between 4000 and 384000 Hz");
   const int size = SpectrumSize(workingRate);
   const double binHz = static_cast<double>(workingRate) / size;
   if (!(lowHz >= 0 && highHz <= workingRate / 2.0 &&
@@ -82,6 +82,7 @@ void ToneFinder::reset() {
   spectra_ = 0;
   skipped_ = 0;
   found_ = 0;
+  ranked_ = true;
 }
 
 std::size_t ToneFinder::process(std::span<const float> working) {
@@ -113,7 +114,7 @@ bool ToneFinder::takeSpectrum() {
   ++spectra_;
   updateNoiseLevel();
   for (int b = firstBin_; b <= lastBin_; ++b) scores_[b] = binScore(b);
-  findCandidates();
+  ranked_ = false;
   return true;
 }
 
@@ -163,7 +164,13 @@ double ToneFinder::refine(int bin) const {
 
 // A peak is a bin that scores above both neighbours (ties go to the lower bin); the bins just
 // outside the band count as nothing, so a tone at its edge is found too.
-void ToneFinder::findCandidates() {
+std::span<const ToneFinder::Candidate> ToneFinder::candidates() const {
+  if (!ranked_) findCandidates();
+  return {candidates_.data(), found_};
+}
+
+void ToneFinder::findCandidates() const {
+  ranked_ = true;
   found_ = 0;
   for (int b = firstBin_; b <= lastBin_; ++b) {
     const double s = scores_[b];

@@ -23,7 +23,7 @@ class ToneFinder {
     double score = 0;
   };
 
-  // Searches lowHz..highHz of a signal at `workingRate` (8000 to 192000 Hz); keeps at most
+  // Searches lowHz..highHz of a signal at `workingRate` (4000 to 384000 Hz); keeps at most
   // `mostCandidates` candidates.
   static Built<ToneFinder> Make(int workingRate, double lowHz, double highHz,
                                 std::size_t mostCandidates = 64);
@@ -36,8 +36,9 @@ class ToneFinder {
   void reset();
 
   // Every peak of the keying score in the band after the last spectrum, strongest first, each
-  // refined between bins.
-  std::span<const Candidate> candidates() const { return {candidates_.data(), found_}; }
+  // refined between bins. Ranked when first asked for after a spectrum: a decoder that follows
+  // one tone asks only for the best.
+  std::span<const Candidate> candidates() const;
   // The strongest keyed tone between loHz and hiHz, its frequency refined between bins.
   Candidate best(double loHz, double hiHz) const;
   // The keying strength at a frequency (its nearest bin).
@@ -56,7 +57,7 @@ class ToneFinder {
   void updateNoiseLevel();
   double binScore(int bin) const;
   double refine(int bin) const;
-  void findCandidates();
+  void findCandidates() const;
 
   int workingRate_;
   int size_;
@@ -77,9 +78,10 @@ class ToneFinder {
   double noiseLevel_ = 0;                  // median bin mean power
   int spectra_ = 0;
   int skipped_ = 0;                    // spectra left out in a row as crashes
-  std::vector<Candidate> candidates_;  // every peak's room, the ranked ones first
+  mutable std::vector<Candidate> candidates_;  // every peak's room, the ranked ones first
   std::size_t mostCandidates_;
-  std::size_t found_ = 0;
+  mutable std::size_t found_ = 0;
+  mutable bool ranked_ = true;  // the candidates are those of the last spectrum
 };
 
 }  // namespace sv::robust

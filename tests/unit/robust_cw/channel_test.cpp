@@ -55,9 +55,10 @@ double Db(double ratio) {
 }
 
 TEST(Channel, RefusesAWorkingRateOutsideItsRange) {
-  EXPECT_EQ(Channel::Make(7999).error(), "working rate must be between 8000 and 192000 Hz");
-  EXPECT_EQ(Channel::Make(192001).error(), "working rate must be between 8000 and 192000 Hz");
-  EXPECT_TRUE(Channel::Make(192000).ok());
+  EXPECT_EQ(Channel::Make(3999).error(), "working rate must be between 4000 and 384000 Hz");
+  EXPECT_EQ(Channel::Make(384001).error(), "working rate must be between 4000 and 384000 Hz");
+  EXPECT_TRUE(Channel::Make(384000).ok());
+  EXPECT_TRUE(Channel::Make(4000).ok());
 }
 
 TEST(Channel, TakesAboutFiveHundredFramesASecondAtEveryRate) {

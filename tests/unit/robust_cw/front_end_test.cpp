@@ -52,11 +52,12 @@ TEST(FrontEnd, RefusesRatesOutsideItsRange) {
     int input, working;
     const char* error;
   } cases[] = {
-      {7999, 8000, "sample rate must be between 8000 and 192000 Hz"},
-      {192001, 8000, "sample rate must be between 8000 and 192000 Hz"},
-      {48000, 4000, "working rate must be between 8000 and 192000 Hz"},
+      {3999, 8000, "sample rate must be between 4000 and 384000 Hz"},
+      {384001, 8000, "sample rate must be between 4000 and 384000 Hz"},
+      {48000, 3999, "working rate must be between 4000 and 384000 Hz"},
       {8000, 8000, ""},
-      {192000, 8000, ""},
+      {384000, 8000, ""},
+      {4000, 12000, ""},
       {8000, 192000, ""},
   };
   for (const auto& c : cases) {

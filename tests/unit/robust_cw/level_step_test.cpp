@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,6 +84,34 @@ TEST(LevelStep, AWeakCallBetweenSilenceAndNoiseComesOutAlone) {
   for (const double silence : {0.0, 1.0, 2.0}) {
     EXPECT_EQ(DecodeText(After(silence, 0, samples), kRate), call + " ")
         << silence << " s of digital silence first";
+  }
+}
+
+TEST(LevelStep, CopiesFromTheFirstCharacterAfterDigitalSilence) {
+  // An input that plays silence before the recording (the headless run's first second) or a
+  // recording with a silent lead-in: read along on a lock, the silence taught the levels a noise
+  // of nothing, and the noise after it read as marks ("NCQ<AR>QDE..." after 1.05 to 2.5 s of
+  // it); the step from nothing to the noise lifted every bin's spread, and a clean signal after
+  // 0.1 s of it printed nothing.
+  const std::string text = "CQ CQ DE VE7CC VE7CC K";
+  cwgen::Options clean = Tone(3);
+  clean.snrDb = std::numeric_limits<double>::infinity();
+  clean.wpm = 40;
+  clean.levelDbfs = -6;
+  const struct {
+    const char* what;
+    cwgen::Options options;
+    int leadInMs;
+    double silentSeconds;
+  } cases[] = {{"+10 dB", Tone(10), 500, 1.05}, {"+10 dB", Tone(10), 500, 1.3},
+               {"+10 dB", Tone(10), 500, 1.9},  {"+10 dB", Tone(10), 500, 2.5},
+               {"clean", clean, 100, 0},        {"clean", clean, 20, 1.5}};
+  for (auto c : cases) {
+    c.options.leadInMs = c.leadInMs;
+    c.options.seed = 4;
+    EXPECT_EQ(DecodeText(After(c.silentSeconds, 0, Clip(text, c.options)), kRate), text + " ")
+        << c.what << ", " << c.silentSeconds << " s of silence, then " << c.leadInMs
+        << " ms of lead-in";
   }
 }
 

@@ -281,14 +281,17 @@ TEST(RobustCwDecoder, ReadsAWeakSignalBetterForKnowingItsPhase) {
   // The same clips keyed from an oscillator that starts each mark afresh are read by power
   // alone.
   const std::string text = "UR RST 559 559 NAME HANS HANS QTH MUNICH MUNICH HW? DL1ABC DE G4XYZ K";
+  // Over six clips the ratio swings by 0.05 with any change in the arithmetic below the
+  // reading (0.74 and 0.77 for two mixers and filters with the same response); over twenty it
+  // stays within about 0.01 of 0.71.
   std::size_t steady = 0, keyed = 0;
-  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     cwgen::Options options = Noisy(-3, 32, 700, 12000, seed);
     steady += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
     options.keyedOscillator = true;
     keyed += CharacterErrors(text, DecodeText(Clip(text, options), options.sampleRate));
   }
-  // About 27 % of the characters against 40 %.
+  // About 27 % of the characters against 39 %.
   EXPECT_LT(4 * steady, 3 * keyed) << steady << " errors against " << keyed;
 }
 

@@ -7,15 +7,16 @@ namespace {
 
 TEST(TimeBase, TakesOffTheDelayOfTheFilterInUse) {
   // Four input samples a working sample, twenty working samples a frame (80 input samples),
-  // a front end 10 samples late and a matched sum two frames late.
+  // a front end 10 samples late and a matched sum two frames late. Frame 9 is taken as working
+  // sample 180 (input sample 720) comes in.
   const struct {
     double channelDelay;  // working samples
     std::int64_t sampleOfFrame9;
     int settleFrames;
   } cases[] = {
-      {0, 800 - 10 - 160, 0},
-      {50, 800 - 10 - 200 - 160, 5},  // the wide filter, say
-      {70, 800 - 10 - 280 - 160, 7},  // a longer narrow one
+      {0, 720 - 10 - 160, 0},
+      {50, 720 - 10 - 200 - 160, 5},  // the wide filter, say
+      {70, 720 - 10 - 280 - 160, 7},  // a longer narrow one
   };
   for (const auto& c : cases) {
     TimeBase time(4, 20, 10);

@@ -56,8 +56,8 @@ void Feed(ToneFinder& finder, std::span<const float> samples, OnSpectrum onSpect
 }
 
 TEST(ToneFinder, RefusesWhatItCannotSearch) {
-  EXPECT_EQ(ToneFinder::Make(7999, 150, 3000).error(),
-            "working rate must be between 8000 and 192000 Hz");
+  EXPECT_EQ(ToneFinder::Make(3999, 150, 3000).error(),
+            "working rate must be between 4000 and 384000 Hz");
   EXPECT_FALSE(ToneFinder::Make(kRate, 150, 4100).ok());
   EXPECT_FALSE(ToneFinder::Make(kRate, 3990, 4000).ok());
   EXPECT_FALSE(ToneFinder::Make(kRate, 700, 600).ok());
