@@ -19,8 +19,6 @@ constexpr double kLoopGain = 0.5;
 // A very weak signal's phase steps are mostly noise, which would walk the tuning off the tone:
 // below a mark four times the noise in the matched bandwidth they wait for stronger moments.
 constexpr double kLeastStepSnr = 4;
-// How far the tuning may follow a tone beyond the searched range.
-constexpr double kReachHz = 60;
 
 }  // namespace
 
@@ -57,7 +55,7 @@ std::optional<double> NextTuning(const TrackingInput& in) {
         std::arg(in.phaseStep) * in.framesPerSecond / (2 * std::numbers::pi * PhaseSteps::kFrames);
     hz += kStepGain * offset;
   }
-  hz = std::clamp(hz, in.searchLowHz - kReachHz, in.searchHighHz + kReachHz);
+  hz = std::clamp(hz, in.searchLowHz - in.reachHz, in.searchHighHz + in.reachHz);
   return std::clamp(hz, in.lowestHz, in.highestHz);
 }
 

@@ -37,8 +37,8 @@ struct TrackingInput {
   double snr = 0;           // the mark's, in the matched bandwidth
   std::complex<double> phaseStep{};
   double framesPerSecond = 0;
-  // The tuning stays within reach of the searched range, and within the decoder's band.
-  double searchLowHz = 0, searchHighHz = 0;
+  // The tuning stays within reachHz of the searched range, and within the decoder's band.
+  double searchLowHz = 0, searchHighHz = 0, reachHz = 0;
   double lowestHz = 0, highestHz = 0;
 };
 

@@ -222,6 +222,7 @@ void RobustCwDecoder::trackFrequency() {
                                                  .framesPerSecond = channel_.frameRate(),
                                                  .searchLowHz = searchLow(),
                                                  .searchHighHz = searchHigh(),
+                                                 .reachHz = limitReach_,
                                                  .lowestHz = options_.lowestHz,
                                                  .highestHz = options_.highestHz});
   if (!next) return;
@@ -352,9 +353,10 @@ void RobustCwDecoder::tune(double hz) {
   lock(hz, workingCount_, false);
 }
 
-void RobustCwDecoder::limitSearch(double centreHz, double halfWidthHz) {
+void RobustCwDecoder::limitSearch(double centreHz, double halfWidthHz, double reachHz) {
   limitCentre_ = centreHz;
   limitHalfWidth_ = std::max(0.0, halfWidthHz);
+  limitReach_ = std::max(0.0, reachHz);
   acquisition_.release();
 }
 

@@ -80,7 +80,8 @@ class RobustCwDecoder {
   // Tunes to a frequency and stays there, following only its drift.
   void tune(double hz);
   // Searches only within halfWidthHz of centreHz; a half width of 0 searches the whole band.
-  void limitSearch(double centreHz, double halfWidthHz);
+  // The tuning follows a drifting tone up to reachHz beyond that range.
+  void limitSearch(double centreHz, double halfWidthHz, double reachHz = 60);
   // A narrower filter around the tone, against a neighbour very close by.
   void setNarrowFilter(bool on);
   // Learns the speed afresh from the next marks.
@@ -174,7 +175,7 @@ class RobustCwDecoder {
   std::int64_t speedTrialFrom_ = -1;  // the pause whose new speed waits for marks, or -1
   std::int64_t nextSpeedTrial_ = 0;
   std::int64_t textStart_ = 0;  // the frame from which the reading with the learnt speed writes
-  double limitCentre_ = 0, limitHalfWidth_ = 0;
+  double limitCentre_ = 0, limitHalfWidth_ = 0, limitReach_ = 0;
   std::int64_t lastWrittenSample_ = 0;
   double reportedPitch_ = 0;
   double reportedSpeed_ = 0;

@@ -21,6 +21,8 @@ constexpr double kCoarseRate = 12000;
 // The decoder searches only this close to the station: a QSO's other side within it is the
 // same channel; a station further off has a channel of its own.
 constexpr double kSearchHalfWidthHz = 28;
+// How far beyond that the tuning follows a station's drift.
+constexpr double kFollowBeyondHz = 5;
 // A key-down after the key was up this long starts an over, perhaps the other side's: its speed
 // is learnt anew.
 constexpr double kTurnSeconds = 1.5;
@@ -61,7 +63,8 @@ SkimChannel::SkimChannel(double workingRate, int inputFactor, double frontDelay,
   robust::RobustCwListener& decoded = *this;
   // The channel's rate is one the decoder takes (4000 Hz and up), so it is always built.
   decoder_ = robust::MakeRobustCwDecoder(static_cast<int>(channelRate_), decoded).take();
-  decoder_->limitSearch(kAudioHz, kSearchHalfWidthHz);
+  // Its neighbours have channels of their own: the tuning follows no tone beyond its range.
+  decoder_->limitSearch(kAudioHz, kSearchHalfWidthHz, kFollowBeyondHz);
 }
 
 SkimChannel::~SkimChannel() = default;

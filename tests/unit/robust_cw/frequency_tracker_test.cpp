@@ -43,6 +43,7 @@ TEST(NextTuning, FollowsTheLoopOrThePhaseStepsWithinItsRange) {
                          .framesPerSecond = kFramesPerSecond,
                          .searchLowHz = 600,
                          .searchHighHz = 800,
+                         .reachHz = 60,
                          .lowestHz = 150,
                          .highestHz = 3000};
   };

@@ -2,6 +2,7 @@
 // station's first call and the caller's first word come out whole.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "clip_rig.h"
@@ -95,6 +96,27 @@ TEST(StationTurn, AStationThatPausesAndGoesOnAtItsSpeedIsReadAsBefore) {
     SCOPED_TRACE(std::to_string(wpm) + " WPM");
     const cwgen::Options o = Turn(wpm, 8000, 0, 0, 3);
     EXPECT_EQ(test::DecodeText(test::Clip(kCall, o), 8000), kCall + " " + kAnswer + " ");
+  }
+}
+
+TEST(StationTurn, ADecoderKeptToItsRangeNeitherTurnsNorDriftsBeyondIt) {
+  // A skimmer's channel searches a few tens of hertz around its station; an answer just beyond
+  // that, heard through the channel's edge, is the next channel's station. Before, the keying
+  // heard off the tuning turned the decoder to it, or the tracker followed it 60 Hz beyond the
+  // range, and the channel's own station was lost.
+  for (const double offsetHz : {40.0, -45.0, 50.0}) {
+    for (const std::uint32_t seed : {7u, 8u}) {
+      SCOPED_TRACE(std::to_string(offsetHz) + " Hz, seed " + std::to_string(seed));
+      cwgen::Options o = Turn(25, 16000, offsetHz, 25, seed);
+      o.snrDb = 15;
+      test::Recorder recorder;
+      auto decoder = test::Make(16000, recorder);
+      decoder->limitSearch(700, 28, 5);
+      test::Decode(*decoder, test::Clip(kCall, o), 16000);
+      for (const double hz : recorder.pitches) {
+        EXPECT_LE(std::abs(hz - 700), 28 + 5) << "tuned to " << hz << " Hz";
+      }
+    }
   }
 }
 
