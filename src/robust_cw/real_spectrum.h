@@ -40,32 +40,28 @@ class RealSpectrum {
   fftwf_plan_s* plan_ = nullptr;
 };
 
-// The transform the other way, planned once: a half spectrum (bins 0 to size / 2) goes in
-// through bins(), which the transform overwrites, and the real block comes out of output(),
+// FFTW's single-precision inverse transform of a complex block, planned once: the spectrum
+// goes in through bins(), which the transform overwrites, and the block comes out of output(),
 // size times the block whose spectrum it is. Planned under the same lock.
-class RealSignal {
+class ComplexSignal {
  public:
-  explicit RealSignal(int size);
-  RealSignal(RealSignal&&) noexcept;
-  RealSignal& operator=(RealSignal&&) noexcept;
-  ~RealSignal();
+  explicit ComplexSignal(int size);
+  ComplexSignal(ComplexSignal&&) noexcept;
+  ComplexSignal& operator=(ComplexSignal&&) noexcept;
+  ~ComplexSignal();
 
   int size() const { return size_; }
   std::complex<float>* bins() { return input_.get(); }
   // Allocates nothing.
   void transform();
-  const float* output() const { return output_.get(); }
+  const std::complex<float>* output() const { return output_.get(); }
 
  private:
-  struct FreeFloats {
-    void operator()(float* p) const;
-  };
   struct FreeComplex {
     void operator()(std::complex<float>* p) const;
   };
   int size_;
-  std::unique_ptr<std::complex<float>[], FreeComplex> input_;
-  std::unique_ptr<float[], FreeFloats> output_;
+  std::unique_ptr<std::complex<float>[], FreeComplex> input_, output_;
   fftwf_plan_s* plan_ = nullptr;
 };
 

@@ -26,8 +26,8 @@ BandChannelizer::BandChannelizer(int workingRate, double keepSeconds)
       delay_(0),
       spectrum_(2 * factor_ * kAudioPerHop),
       lowPass_(2 * kReach + 1),
-      keptHops_(std::max<std::int64_t>(
-          1, static_cast<std::int64_t>(std::ceil(keepSeconds * workingRate / hop())))) {
+      // One more than the seconds hold: the hop in progress is not kept yet.
+      keptHops_(static_cast<std::int64_t>(std::ceil(keepSeconds * workingRate / hop())) + 1) {
   // The filter's taps, as many as a block's older half can hold (overlap-save), taken to the
   // bins around a station: bin k of a block that starts with the taps.
   const std::vector<float> taps = robust::KaiserLowPass(

@@ -22,7 +22,8 @@ class BandChannelizer {
   static constexpr int kAudioPerHop = 200;
   static constexpr int kReach = kAudioPerHop / 2;
 
-  // A working rate of 8000 Hz and up; keeps the spectra of the last `keepSeconds`.
+  // A working rate of 8000 Hz and up; keeps the spectra that hold the last `keepSeconds`
+  // before any working sample.
   BandChannelizer(int workingRate, double keepSeconds);
 
   // Working samples per sample of a tuner's audio: the audio comes at about 4000 Hz.

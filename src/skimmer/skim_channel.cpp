@@ -26,20 +26,21 @@ SkimChannel::SkimChannel(const BandChannelizer& band, double inputPerWorking,
   robust::RobustCwListener& decoded = *this;
   // The tuner's rate is one the decoder takes (4000 Hz and up), so it is always built.
   decoder_ = robust::MakeRobustCwDecoder(tuner_.audioRate(), decoded).take();
+  decoder_->limitSearch(StationTuner::kAudioHz, kSearchHalfWidthHz);
 }
 
 SkimChannel::~SkimChannel() = default;
 
-void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop) {
+void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample) {
   id_ = id;
   found_ = false;
   startHz_ = pitchHz_ = pitchHz;
   tuner_.tune(pitchHz);
-  firstSample_ = lastHeard_ = firstHop * tuner_.factor() * BandChannelizer::kAudioPerHop;
+  const std::int64_t hopStart = firstHop * tuner_.factor() * BandChannelizer::kAudioPerHop;
+  skip_ = std::max<std::int64_t>(0, (fromSample - hopStart) / tuner_.factor());
+  firstSample_ = lastHeard_ = hopStart + skip_ * tuner_.factor();
   channelSamples_ = 0;
   decoder_->reset();
-  // Around the station, which lies up to half a bin off the tuning.
-  decoder_->limitSearch(StationTuner::kAudioHz + (pitchHz - tuner_.tunedHz()), kSearchHalfWidthHz);
   decoder_->setNarrowFilter(false);
   calls_.reset();
   lastKeyUp_ = 0;
@@ -52,7 +53,10 @@ void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop) {
 }
 
 void SkimChannel::process(std::int64_t hop) {
-  const std::span<const float> audio = tuner_.process(hop);
+  std::span<const float> audio = tuner_.process(hop);
+  const auto skipped = std::min(static_cast<std::size_t>(skip_), audio.size());
+  audio = audio.subspan(skipped);
+  skip_ -= static_cast<std::int64_t>(skipped);
   channelSamples_ += static_cast<std::int64_t>(audio.size());
   decoder_->process(audio);
 }
@@ -139,7 +143,7 @@ void SkimChannel::wordGap(std::int64_t sample) {
 }
 
 void SkimChannel::pitch(double hz) {
-  pitchHz_ = tuner_.tunedHz() + (hz - StationTuner::kAudioHz);
+  pitchHz_ = startHz_ + (hz - StationTuner::kAudioHz);
   if (found_) listener_.pitch(id_, pitchHz_);
 }
 

@@ -25,8 +25,9 @@ class SkimChannel : private robust::RobustCwListener {
   SkimChannel(const SkimChannel&) = delete;
   SkimChannel& operator=(const SkimChannel&) = delete;
 
-  // Starts listening at a pitch as channel `id` from a hop on, the first it is given.
-  void start(int id, double pitchHz, std::int64_t firstHop);
+  // Starts listening at a pitch as channel `id` from working sample `fromSample` on, which lies
+  // within hop `firstHop`, the first it is given.
+  void start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample);
   // The band's next hop, one it keeps. Allocates nothing.
   void process(std::int64_t hop);
   // The input has ended.
@@ -61,6 +62,7 @@ class SkimChannel : private robust::RobustCwListener {
   double inputPerWorking_;
   StationTuner tuner_;
   std::int64_t channelSamples_ = 0;
+  std::int64_t skip_ = 0;  // audio samples before fromSample still to drop
   std::unique_ptr<robust::RobustCwDecoder> decoder_;
   HeardCalls calls_;
 

@@ -222,7 +222,9 @@ void Skimmer::open(const robust::ToneFinder::Candidate& c) {
   // It first reads the hops kept: the station's first characters, sent before the finder was
   // sure of it.
   SkimChannel& channel = **slot;
-  channel.start(nextId_++, c.hz, band_->oldestKept());
+  const auto past = std::min<std::int64_t>(
+      working_, static_cast<std::int64_t>(kCatchUpSeconds * workingRate_));
+  channel.start(nextId_++, c.hz, band_->oldestKept(), working_ - past);
   for (std::int64_t hop = band_->oldestKept(); hop < band_->hops(); ++hop) channel.process(hop);
 }
 

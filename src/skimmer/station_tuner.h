@@ -1,11 +1,13 @@
 // One station's share of the band: from each of the band's spectra, the bins around the station
-// weighed by the channel's low-pass, moved so that the station lands at a fixed audio pitch, and
-// transformed back (FFTW) to real audio at about 4000 Hz for a decoder of its own. The station's
-// pitch is taken to the nearest bin; the rest, a few hertz at most, stays in the audio.
+// weighed by the channel's low-pass and transformed back (FFTW) to the station's baseband at
+// about 4000 Hz, then moved up so that the station sounds at a fixed audio pitch, as real audio
+// for a decoder of its own.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "robust_cw/real_spectrum.h"
 #include "skimmer/band_channelizer.h"
@@ -14,7 +16,7 @@ namespace sv::skimmer {
 
 class StationTuner {
  public:
-  // The pitch at which the bin nearest the station is heard in the audio.
+  // The pitch at which the station is heard in the audio.
   static constexpr double kAudioHz = 1000;
 
   explicit StationTuner(const BandChannelizer& band);
@@ -29,17 +31,17 @@ class StationTuner {
 
   // Listens at `hz` from the next hop on.
   void tune(double hz);
-  // The frequency heard at kAudioHz.
-  double tunedHz() const { return static_cast<double>(bin_) * band_.binHz(); }
   // The audio of a kept hop, a view valid until the next call. Allocates nothing.
   std::span<const float> process(std::int64_t hop);
 
  private:
   const BandChannelizer& band_;
   int audioRate_;
-  int audioBin_;  // where kAudioHz falls in the audio's spectrum
-  int bin_ = 0;   // the station's in the band's
-  robust::RealSignal signal_;
+  int bin_ = 0;  // the band's bin nearest the station
+  // Up from the bin to kAudioHz, and the rest of the way from the bin to the station.
+  std::complex<double> up_{1, 0}, upStep_{1, 0};
+  int sinceExact_ = 0;
+  robust::ComplexSignal signal_;
   std::vector<float> audio_;
 };
 

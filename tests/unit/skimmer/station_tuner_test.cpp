@@ -48,10 +48,7 @@ TEST(StationTuner, ATuneComesOutAsOneContinuousToneAtTheDecodersPitch) {
                        Case{8000, 805, 800}}) {
     SCOPED_TRACE(c.workingRate);
     SCOPED_TRACE(c.toneHz);
-    BandChannelizer band(c.workingRate, 1);
-    StationTuner tuner(band);
-    tuner.tune(c.tuneHz);
-    const double heardHz = StationTuner::kAudioHz + (c.toneHz - tuner.tunedHz());
+    const double heardHz = StationTuner::kAudioHz + (c.toneHz - c.tuneHz);
     const Heard heard = Tune(c.workingRate, c.toneHz, c.tuneHz, 2);
     double worstLevel = 0, worstStep = 0;
     std::complex<double> last = 0;
