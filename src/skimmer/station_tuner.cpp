@@ -14,7 +14,8 @@ StationTuner::StationTuner(const BandChannelizer& band)
 
 void StationTuner::tune(double hz) {
   bin_ = static_cast<int>(std::lround(hz / band_.binHz()));
-  const double upHz = kAudioHz + (hz - bin_ * band_.binHz());
+  // The station lies hz - bin x binHz above the bin, in the baseband as in the band.
+  const double upHz = kAudioHz - (hz - bin_ * band_.binHz());
   const double step = 2 * std::numbers::pi * upHz / (band_.binHz() * signal_.size());
   upStep_ = {std::cos(step), std::sin(step)};
   up_ = {1, 0};

@@ -38,7 +38,8 @@ Heard Tune(int workingRate, double toneHz, double tuneHz, double seconds) {
 }
 
 // The tone's phasor at the audio pitch it should have, sample by sample, after the filter has
-// filled: its angle must not step between hops, its length must hold.
+// filled: its angle must hold (a pitch a few hertz off turns it, a slip between hops steps it),
+// and so must its length.
 TEST(StationTuner, ATuneComesOutAsOneContinuousToneAtTheDecodersPitch) {
   struct Case {
     int workingRate;
@@ -50,8 +51,8 @@ TEST(StationTuner, ATuneComesOutAsOneContinuousToneAtTheDecodersPitch) {
     SCOPED_TRACE(c.toneHz);
     const double heardHz = StationTuner::kAudioHz + (c.toneHz - c.tuneHz);
     const Heard heard = Tune(c.workingRate, c.toneHz, c.tuneHz, 2);
-    double worstLevel = 0, worstStep = 0;
-    std::complex<double> last = 0;
+    double worstLevel = 0, worstTurn = 0;
+    std::complex<double> first = 0;
     // A quadrature pair from the audio: the sample against the one a quarter period on.
     const double quarter = heard.rate / heardHz / 4;
     const auto q = static_cast<std::size_t>(std::lround(quarter));
@@ -61,11 +62,11 @@ TEST(StationTuner, ATuneComesOutAsOneContinuousToneAtTheDecodersPitch) {
           std::complex<double>(heard.audio[n], -heard.audio[n + q]) *
           std::polar(1.0, -2 * std::numbers::pi * heardHz * t);
       worstLevel = std::max(worstLevel, std::abs(std::abs(z) - 0.25));
-      if (last != 0.0) worstStep = std::max(worstStep, std::abs(std::arg(z / last)));
-      last = z;
+      if (first == 0.0) first = z;
+      worstTurn = std::max(worstTurn, std::abs(std::arg(z / first)));
     }
     EXPECT_LT(worstLevel, 0.02);
-    EXPECT_LT(worstStep, 0.05);
+    EXPECT_LT(worstTurn, 0.1);
   }
 }
 
