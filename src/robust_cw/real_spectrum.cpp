@@ -56,4 +56,45 @@ void RealSpectrum::transform() {
   fftwf_execute(plan_);
 }
 
+void ComplexSignal::FreeComplex::operator()(std::complex<float>* p) const {
+  fftwf_free(p);
+}
+
+ComplexSignal::ComplexSignal(int size)
+    : size_(size),
+      input_(reinterpret_cast<std::complex<float>*>(
+          fftwf_alloc_complex(static_cast<std::size_t>(size)))),
+      output_(reinterpret_cast<std::complex<float>*>(
+          fftwf_alloc_complex(static_cast<std::size_t>(size)))) {
+  for (int k = 0; k < size; ++k) input_[k] = 0;
+  const std::lock_guard lock(gPlanner);
+  plan_ = fftwf_plan_dft_1d(size, reinterpret_cast<fftwf_complex*>(input_.get()),
+                            reinterpret_cast<fftwf_complex*>(output_.get()), FFTW_BACKWARD,
+                            FFTW_ESTIMATE);
+}
+
+ComplexSignal::ComplexSignal(ComplexSignal&& other) noexcept
+    : size_(other.size_),
+      input_(std::move(other.input_)),
+      output_(std::move(other.output_)),
+      plan_(std::exchange(other.plan_, nullptr)) {}
+
+ComplexSignal& ComplexSignal::operator=(ComplexSignal&& other) noexcept {
+  std::swap(size_, other.size_);
+  std::swap(input_, other.input_);
+  std::swap(output_, other.output_);
+  std::swap(plan_, other.plan_);
+  return *this;
+}
+
+ComplexSignal::~ComplexSignal() {
+  if (!plan_) return;
+  const std::lock_guard lock(gPlanner);
+  fftwf_destroy_plan(plan_);
+}
+
+void ComplexSignal::transform() {
+  fftwf_execute(plan_);
+}
+
 }  // namespace sv::robust

@@ -40,4 +40,29 @@ class RealSpectrum {
   fftwf_plan_s* plan_ = nullptr;
 };
 
+// FFTW's single-precision inverse transform of a complex block, planned once: the spectrum
+// goes in through bins(), which the transform overwrites, and the block comes out of output(),
+// size times the block whose spectrum it is. Planned under the same lock.
+class ComplexSignal {
+ public:
+  explicit ComplexSignal(int size);
+  ComplexSignal(ComplexSignal&&) noexcept;
+  ComplexSignal& operator=(ComplexSignal&&) noexcept;
+  ~ComplexSignal();
+
+  int size() const { return size_; }
+  std::complex<float>* bins() { return input_.get(); }
+  // Allocates nothing.
+  void transform();
+  const std::complex<float>* output() const { return output_.get(); }
+
+ private:
+  struct FreeComplex {
+    void operator()(std::complex<float>* p) const;
+  };
+  int size_;
+  std::unique_ptr<std::complex<float>[], FreeComplex> input_, output_;
+  fftwf_plan_s* plan_ = nullptr;
+};
+
 }  // namespace sv::robust

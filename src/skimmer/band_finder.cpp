@@ -6,7 +6,7 @@
 namespace sv::skimmer {
 namespace {
 
-// A bin's keyedness over the noise (see ToneSearch): noise scores about 1.
+// A bin's keyedness over the noise (see ToneFinder): noise scores about 1.
 constexpr double kLeastScore = 3;
 // A peak within this distance of one this many times stronger is its shadow.
 constexpr double kShadowHz = 120;
@@ -36,8 +36,11 @@ constexpr double kLoudShare = 0.9;
 
 }  // namespace
 
-BandFinder::BandFinder(double sampleRate, double lowHz, double highHz, double historySeconds)
-    : search_(sampleRate, lowHz, highHz), lowHz_(lowHz), highHz_(highHz) {
+BandFinder::BandFinder(int workingRate, double lowHz, double highHz, double historySeconds)
+    // Its own ranking of peaks is not used: the scores are taken over the local level first.
+    : search_(robust::ToneFinder::Make(workingRate, lowHz, highHz, 1).take()),
+      lowHz_(lowHz),
+      highHz_(highHz) {
   scores_.assign(static_cast<std::size_t>(highHz / search_.binHz()) + 3, 0.0);
   historyRows_ = std::max<std::size_t>(
       1, static_cast<std::size_t>(std::ceil(historySeconds / search_.secondsPerSpectrum())));
@@ -104,7 +107,7 @@ void BandFinder::normalise(int first, int last) {
   }
 }
 
-bool BandFinder::rank() {
+void BandFinder::rank() {
   candidates_.clear();
   const double bin = search_.binHz();
   const int first = static_cast<int>(std::ceil(lowHz_ / bin)) + 1;
@@ -121,26 +124,25 @@ bool BandFinder::rank() {
     if (s < kLeastScore || s < scores_[static_cast<std::size_t>(b - 1)] ||
         s <= scores_[static_cast<std::size_t>(b + 1)])
       continue;
-    robust::ToneCandidate c = search_.best((b - 0.5) * bin, (b + 0.5) * bin);
+    robust::ToneFinder::Candidate c = search_.best((b - 0.5) * bin, (b + 0.5) * bin);
     c.score = s;
     candidates_.push_back(c);
   }
   std::sort(candidates_.begin(), candidates_.end(),
-            [](const robust::ToneCandidate& a, const robust::ToneCandidate& b) {
+            [](const robust::ToneFinder::Candidate& a, const robust::ToneFinder::Candidate& b) {
               return a.score > b.score;
             });
   // Strongest first: each peak is checked against the stronger ones kept before it.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
-    const robust::ToneCandidate& c = candidates_[i];
+    const robust::ToneFinder::Candidate& c = candidates_[i];
     const bool shadow = std::any_of(
-        candidates_.begin(), candidates_.begin() + kept, [&c](const robust::ToneCandidate& s) {
+        candidates_.begin(), candidates_.begin() + kept, [&c](const robust::ToneFinder::Candidate& s) {
           return std::abs(s.hz - c.hz) < kShadowHz && s.score > kShadowRatio * c.score;
         });
     if (!shadow) candidates_[kept++] = c;
   }
   candidates_.resize(kept);
-  return true;
 }
 
 }  // namespace sv::skimmer

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace sv::skimmer {
 namespace {
 
-// The channel's own rate (about) and the pitch its decoder hears the station at.
-constexpr double kChannelRate = 4000;
-constexpr double kAudioHz = 1000;
-// What the channel passes around the station (the decoder's own filter does the rest), and
-// where it stops: the channel's audio then holds the station's neighbours up to kStopHz on
-// both sides of kAudioHz and nothing of what lies further, nor of its own mirror image.
-constexpr double kPassHz = 250;
-constexpr double kStopHz = 750;
-// The coarse stage brings a wide band's working rate down to about this first, cheaply: a
-// steep filter is affordable only at a low rate.
-constexpr double kCoarseRate = 12000;
 // The decoder searches only this close to the station: a QSO's other side within it is the
 // same channel; a station further off has a channel of its own.
 constexpr double kSearchHalfWidthHz = 28;
@@ -34,52 +22,26 @@ constexpr double kSumDots = 0.8;
 
 }  // namespace
 
-SkimChannel::SkimChannel(double workingRate, int inputFactor, double frontDelay,
+SkimChannel::SkimChannel(const BandChannelizer& band, double inputPerWorking,
                          SkimmerListener& listener)
-    : listener_(listener),
-      workingRate_(workingRate),
-      inputFactor_(inputFactor),
-      frontDelay_(frontDelay),
-      coarseFactor_(std::max(1, static_cast<int>(workingRate / kCoarseRate))),
-      mixer_(workingRate) {
-  using robust::DesignLowPass, robust::TapsForTransition;
-  const double coarseRate = workingRate / coarseFactor_;
-  if (coarseFactor_ > 1) {
-    const double stop = coarseRate - kStopHz;  // its aliases fall beyond the final stop band
-    coarse_ = std::make_unique<robust::ComplexDecimator>(
-        coarseFactor_, DesignLowPass(TapsForTransition((stop - kPassHz) / workingRate),
-                                     (stop + kPassHz) / 2 / workingRate));
-    delay_ = coarse_->delay();
-  }
-  const int finalFactor = std::max(1, static_cast<int>(coarseRate / kChannelRate));
-  factor_ = coarseFactor_ * finalFactor;
-  channelRate_ = std::round(workingRate / factor_);
-  decimator_ = std::make_unique<robust::ComplexDecimator>(
-      finalFactor, DesignLowPass(TapsForTransition((kStopHz - kPassHz) / coarseRate),
-                                 (kStopHz + kPassHz) / 2 / coarseRate));
-  delay_ += decimator_->delay() * coarseFactor_;
-  const double step = 2 * std::numbers::pi * kAudioHz / channelRate_;
-  upStep_ = {std::cos(step), std::sin(step)};
+    : listener_(listener), inputPerWorking_(inputPerWorking), tuner_(band) {
   robust::RobustCwListener& decoded = *this;
-  // The channel's rate is one the decoder takes (4000 Hz and up), so it is always built.
-  decoder_ = robust::MakeRobustCwDecoder(static_cast<int>(channelRate_), decoded).take();
+  // The tuner's rate is one the decoder takes (4000 Hz and up), so it is always built.
+  decoder_ = robust::MakeRobustCwDecoder(tuner_.audioRate(), decoded).take();
   // Its neighbours have channels of their own: the tuning follows no tone beyond its range.
-  decoder_->limitSearch(kAudioHz, kSearchHalfWidthHz, kFollowBeyondHz);
+  decoder_->limitSearch(StationTuner::kAudioHz, kSearchHalfWidthHz, kFollowBeyondHz);
 }
 
 SkimChannel::~SkimChannel() = default;
 
-void SkimChannel::start(int id, double pitchHz, std::int64_t firstSample) {
+void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample) {
   id_ = id;
   found_ = false;
   startHz_ = pitchHz_ = pitchHz;
-  firstSample_ = lastHeard_ = firstSample;
-  mixer_.reset();
-  mixer_.setFrequency(pitchHz);
-  if (coarse_) coarse_->reset();
-  decimator_->reset();
-  up_ = {1, 0};
-  sinceExact_ = 0;
+  tuner_.tune(pitchHz);
+  const std::int64_t hopStart = firstHop * tuner_.factor() * BandChannelizer::kAudioPerHop;
+  skip_ = std::max<std::int64_t>(0, (fromSample - hopStart) / tuner_.factor());
+  firstSample_ = lastHeard_ = hopStart + skip_ * tuner_.factor();
   channelSamples_ = 0;
   decoder_->reset();
   decoder_->setNarrowFilter(false);
@@ -93,21 +55,19 @@ void SkimChannel::start(int id, double pitchHz, std::int64_t firstSample) {
   for (Word& w : callsTold_) w.clear();
 }
 
-void SkimChannel::toAudio(std::complex<float> z) {
-  if (++sinceExact_ == 4096) {  // the phasor's length drifts with rounding
-    up_ /= std::abs(up_);
-    sinceExact_ = 0;
-  }
-  const float x = static_cast<float>(z.real() * up_.real() - z.imag() * up_.imag());
-  up_ *= upStep_;
-  ++channelSamples_;
-  decoder_->process({&x, 1});
+void SkimChannel::process(std::int64_t hop) {
+  std::span<const float> audio = tuner_.process(hop);
+  const auto skipped = std::min(static_cast<std::size_t>(skip_), audio.size());
+  audio = audio.subspan(skipped);
+  skip_ -= static_cast<std::int64_t>(skipped);
+  channelSamples_ += static_cast<std::int64_t>(audio.size());
+  decoder_->process(audio);
 }
 
 std::int64_t SkimChannel::inputSample(std::int64_t channelSample) const {
-  const double working =
-      static_cast<double>(firstSample_) + static_cast<double>(channelSample) * factor_ - delay_;
-  return std::max<std::int64_t>(0, std::llround(working * inputFactor_ - frontDelay_));
+  const double working = static_cast<double>(firstSample_) +
+                        static_cast<double>(channelSample) * tuner_.factor() - tuner_.delay();
+  return std::max<std::int64_t>(0, std::llround(working * inputPerWorking_));
 }
 
 void SkimChannel::finish() {
@@ -124,7 +84,7 @@ void SkimChannel::stop(std::int64_t sample) {
 
 void SkimChannel::character(std::string_view text, std::int64_t startSample,
                             std::int64_t endSample) {
-  lastHeard_ = firstSample_ + endSample * factor_;
+  lastHeard_ = firstSample_ + endSample * tuner_.factor();
   lastEnd_ = endSample;
   lastText_ = text;
   if (found_) {
@@ -186,7 +146,7 @@ void SkimChannel::wordGap(std::int64_t sample) {
 }
 
 void SkimChannel::pitch(double hz) {
-  pitchHz_ = startHz_ + (hz - kAudioHz);
+  pitchHz_ = startHz_ + (hz - StationTuner::kAudioHz);
   if (found_) listener_.pitch(id_, pitchHz_);
 }
 
@@ -197,7 +157,7 @@ void SkimChannel::speed(double wpm) {
 
 void SkimChannel::key(bool down, double snrDb, std::int64_t sample) {
   if (down && !keyDown_ && lastKeyUp_ > 0 &&
-      static_cast<double>(sample - lastKeyUp_) > kTurnSeconds * channelRate_) {
+      static_cast<double>(sample - lastKeyUp_) > kTurnSeconds * tuner_.audioRate()) {
     decoder_->restartSpeed();
   }
   keyDown_ = down;

@@ -1,5 +1,4 @@
-// One station of the band: the working-rate signal mixed down by its pitch, low-passed and
-// brought down to a few kilohertz, with the tone put back at a fixed audio pitch for a robust
+// One station of the band: its tuner's audio, the tone at a fixed pitch, read by a robust
 // decoder of its own that searches only around it. The decoder's events come back with the
 // channel's id and in input samples, and its text goes through the call-sign rule.
 #pragma once
@@ -10,31 +9,27 @@
 #include <memory>
 #include <span>
 
-#include "robust_cw/fir_filters.h"
 #include "robust_cw/robust_cw_decoder.h"
 #include "skimmer/heard_calls.h"
 #include "skimmer/skimmer_listener.h"
+#include "skimmer/station_tuner.h"
 
 namespace sv::skimmer {
 
 class SkimChannel : private robust::RobustCwListener {
  public:
-  // `workingRate`: the rate of the band's signal; `inputFactor`: input samples per working
-  // sample, for the times told.
-  // `frontDelay`: input samples by which the working signal lags the input.
-  SkimChannel(double workingRate, int inputFactor, double frontDelay, SkimmerListener& listener);
+  // `band`: the band's spectra; `inputPerWorking`: input samples per working sample, for the
+  // times told.
+  SkimChannel(const BandChannelizer& band, double inputPerWorking, SkimmerListener& listener);
   ~SkimChannel() override;
   SkimChannel(const SkimChannel&) = delete;
   SkimChannel& operator=(const SkimChannel&) = delete;
 
-  // Starts listening at a pitch as channel `id`, its first working sample being `firstSample`.
-  void start(int id, double pitchHz, std::int64_t firstSample);
-  void push(float x) {
-    std::complex<float> z = mixer_.mix(x);
-    if (coarse_ && !coarse_->push(z, z)) return;
-    if (!decimator_->push(z, z)) return;
-    toAudio(z);
-  }
+  // Starts listening at a pitch as channel `id` from working sample `fromSample` on, which lies
+  // within hop `firstHop`, the first it is given.
+  void start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample);
+  // The band's next hop, one it keeps. Allocates nothing.
+  void process(std::int64_t hop);
   // The input has ended.
   void finish();
   // Frees the channel; a station found is told gone.
@@ -51,7 +46,6 @@ class SkimChannel : private robust::RobustCwListener {
   std::int64_t lastHeard() const { return lastHeard_; }
 
  private:
-  void toAudio(std::complex<float> z);
   void endWord(std::int64_t sample);
   void confirm();
   void tellSnr();
@@ -65,18 +59,10 @@ class SkimChannel : private robust::RobustCwListener {
   void key(bool down, double snrDb, std::int64_t sample) override;
 
   SkimmerListener& listener_;
-  double workingRate_;
-  int inputFactor_;
-  double frontDelay_;
-  int coarseFactor_;    // working samples per sample of the coarse stage
-  int factor_;          // working samples per channel sample
-  double channelRate_;  // as the decoder is told it
-  double delay_ = 0;    // of both stages, in working samples
-  robust::Mixer mixer_;
-  std::unique_ptr<robust::ComplexDecimator> coarse_, decimator_;
-  std::complex<double> up_{1, 0}, upStep_{1, 0};  // back up to the decoder's pitch
-  int sinceExact_ = 0;
+  double inputPerWorking_;
+  StationTuner tuner_;
   std::int64_t channelSamples_ = 0;
+  std::int64_t skip_ = 0;  // audio samples before fromSample still to drop
   std::unique_ptr<robust::RobustCwDecoder> decoder_;
   HeardCalls calls_;
 

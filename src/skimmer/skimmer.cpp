@@ -8,8 +8,14 @@ namespace {
 
 constexpr int kLowestRate = 8000;
 constexpr int kHighestRate = 192000;
-// The working rate is at least this many times the band's top.
+// The working rate is at least this many times the band's top, and a multiple of the rate the
+// channels' decoders take, so that every channel's audio is at that rate exactly; it is never
+// above the input's.
 constexpr double kWorkingOverTop = 2.5;
+constexpr int kWorkingStep = 4000;
+constexpr int kLeastWorkingRate = 8000;
+// Input samples the front end takes at a time.
+constexpr std::size_t kInputBlock = 1024;
 // A new channel first reads this much of the past: the station's first characters, sent
 // before the finder was sure of it. But not back beyond a spectrum on which a neighbour within
 // the channel's hearing keyed while the station's own score stood low (below kQuietScore, or
@@ -62,32 +68,31 @@ Skimmer::Made Skimmer::Create(int sampleRate, SkimmerListener& listener, Skimmer
       !(options.highestHz - options.lowestHz >= 100))
     return {nullptr, "the band must lie between 50 Hz and " + std::to_string(std::lround(top)) +
                          " Hz and be at least 100 Hz wide"};
-  const int factor =
-      std::max(1, static_cast<int>(sampleRate / (kWorkingOverTop * options.highestHz)));
-  return {std::unique_ptr<Skimmer>(new Skimmer(sampleRate, listener, options, factor)), ""};
+  const int steps = static_cast<int>(std::ceil(kWorkingOverTop * options.highestHz / kWorkingStep));
+  const int workingRate =
+      std::min(sampleRate, std::max(kLeastWorkingRate, steps * kWorkingStep));
+  // Its pass band, 0.4 of the working rate, holds the band.
+  auto front = robust::FrontEnd::Make(sampleRate, workingRate);
+  if (!front.ok()) return {nullptr, front.error()};
+  return {std::unique_ptr<Skimmer>(
+              new Skimmer(sampleRate, listener, options, std::move(front).take())),
+          ""};
 }
 
 Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions options,
-                 int workingFactor)
+                 robust::FrontEnd front)
     : listener_(listener),
       options_(options),
       sampleRate_(sampleRate),
-      workingFactor_(workingFactor),
-      workingRate_(static_cast<double>(sampleRate) / workingFactor) {
-  double frontDelay = 0;
-  if (workingFactor_ > 1) {
-    const double pass = options_.highestHz, stop = workingRate_ - pass;
-    front_ = std::make_unique<robust::RealDecimator>(
-        workingFactor_, robust::DesignLowPass(robust::TapsForTransition((stop - pass) / sampleRate),
-                                              (pass + stop) / 2 / sampleRate));
-    frontDelay = front_->delay();
-  }
-  finder_ = std::make_unique<BandFinder>(workingRate_, options_.lowestHz, options_.highestHz,
-                                         kCatchUpSeconds);
+      workingRate_(front.workingRate()),
+      front_(std::move(front)),
+      frontOut_(front_.outputCapacity(kInputBlock)) {
+  finder_ = std::make_unique<BandFinder>(front_.workingRate(), options_.lowestHz,
+                                         options_.highestHz, kCatchUpSeconds);
+  band_ = std::make_unique<BandChannelizer>(front_.workingRate(), kCatchUpSeconds);
   for (int i = 0; i < options_.maxChannels; ++i)
     channels_.push_back(
-        std::make_unique<SkimChannel>(workingRate_, workingFactor_, frontDelay, listener_));
-  ring_.assign(static_cast<std::size_t>(kCatchUpSeconds * workingRate_), 0.0f);
+        std::make_unique<SkimChannel>(*band_, sampleRate / workingRate_, listener_));
   recentPower_.assign(
       static_cast<std::size_t>(std::ceil(kFloorSeconds / finder_->secondsPerSpectrum())), 0.0);
   watched_.reserve(kWatched);
@@ -98,11 +103,11 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
 Skimmer::~Skimmer() = default;
 
 void Skimmer::reset() {
-  if (front_) front_->reset();
+  front_.reset();
   finder_->reset();
+  band_->reset();
   for (auto& c : channels_)
     if (c->active()) c->stop(samples_);
-  std::fill(ring_.begin(), ring_.end(), 0.0f);
   working_ = samples_ = 0;
   blockEnergy_ = 0;
   std::fill(recentPower_.begin(), recentPower_.end(), 0.0);
@@ -118,23 +123,36 @@ int Skimmer::activeChannels() const {
 }
 
 void Skimmer::process(std::span<const float> samples) {
-  for (float x : samples) {
-    ++samples_;
-    if (!std::isfinite(x)) x = 0;
-    float working = x;
-    if (front_ && !front_->push(x, working)) continue;
-    onWorkingSample(working);
+  for (std::size_t at = 0; at < samples.size(); at += kInputBlock) {
+    const auto block = samples.subspan(at, std::min(kInputBlock, samples.size() - at));
+    samples_ += static_cast<std::int64_t>(block.size());
+    onWorking({frontOut_.data(), front_.process(block, frontOut_)});
   }
 }
 
-void Skimmer::onWorkingSample(float x) {
-  ring_[static_cast<std::size_t>(working_ % static_cast<std::int64_t>(ring_.size()))] = x;
-  ++working_;
-  for (auto& c : channels_)
-    if (c->active()) c->push(x);
-  blockEnergy_ += static_cast<double>(x) * x;
-  ++blockSamples_;
-  if (finder_->push(x)) onSpectrum();
+// The working signal in hops of the band's spectra. Each hop goes to the open channels before
+// the finder sees its samples: a channel the finder opens then reads every hop kept, the newest
+// too, and each hop once.
+void Skimmer::onWorking(std::span<const float> working) {
+  while (!working.empty()) {
+    const std::size_t taken = band_->process(working);
+    if (band_->newHop())
+      for (auto& c : channels_)
+        if (c->active()) c->process(band_->hops() - 1);
+    onFinderPiece(working.first(taken));
+    working = working.subspan(taken);
+  }
+}
+
+void Skimmer::onFinderPiece(std::span<const float> working) {
+  while (!working.empty()) {
+    const std::size_t taken = finder_->process(working);
+    for (float x : working.first(taken)) blockEnergy_ += static_cast<double>(x) * x;
+    working_ += static_cast<std::int64_t>(taken);
+    blockSamples_ += static_cast<std::int64_t>(taken);
+    working = working.subspan(taken);
+    if (finder_->newSpectrum()) onSpectrum();
+  }
 }
 
 void Skimmer::watchQuiet() {
@@ -151,6 +169,9 @@ void Skimmer::watchQuiet() {
 }
 
 void Skimmer::finish() {
+  // What the front end holds back comes out in pieces of the room its output has.
+  const std::size_t flushed = front_.flush(frontOut_);
+  onWorking({frontOut_.data(), flushed});
   for (auto& c : channels_) c->finish();
 }
 
@@ -172,14 +193,14 @@ void Skimmer::onSpectrum() {
   sweep();
   if (finder_->spectra() < kWarmSpectra || working_ < quietUntil_) return;
   for (Watched& w : watched_) w.now = false;
-  for (const robust::ToneCandidate& c : finder_->candidates()) {
+  for (const robust::ToneFinder::Candidate& c : finder_->candidates()) {
     if (c.score < kOpenScore) break;  // strongest first
     if (!owned(c.hz) && !coolingDown(c.hz)) watch(c);
   }
   std::erase_if(watched_, [](const Watched& w) { return !w.now; });
 }
 
-void Skimmer::watch(const robust::ToneCandidate& c) {
+void Skimmer::watch(const robust::ToneFinder::Candidate& c) {
   const double near = 1.5 * finder_->binHz();
   auto w = std::find_if(watched_.begin(), watched_.end(),
                         [&](const Watched& x) { return std::abs(x.hz - c.hz) < near; });
@@ -198,7 +219,7 @@ void Skimmer::watch(const robust::ToneCandidate& c) {
   }
 }
 
-void Skimmer::open(const robust::ToneCandidate& c) {
+void Skimmer::open(const robust::ToneFinder::Candidate& c) {
   auto slot = std::find_if(channels_.begin(), channels_.end(),
                            [](const auto& ch) { return !ch->active(); });
   if (slot == channels_.end()) {
@@ -212,14 +233,14 @@ void Skimmer::open(const robust::ToneCandidate& c) {
   SkimChannel& channel = **slot;
   const double alone = finder_->aloneFor(c.hz, std::max(kQuietScore, kRiseShare * c.score),
                                          kQuietScore, kSameStationHz, kHearHz);
-  const auto past = std::min({working_, static_cast<std::int64_t>(ring_.size()),
+  const auto past = std::min({working_, static_cast<std::int64_t>(kCatchUpSeconds * workingRate_),
                               static_cast<std::int64_t>((alone + kLeadSeconds) * workingRate_)});
-  channel.start(nextId_++, c.hz, working_ - past);
+  const std::int64_t firstHop = std::max(band_->oldestKept(), (working_ - past) / band_->hop());
+  channel.start(nextId_++, c.hz, firstHop, working_ - past);
   // The past is read through the filter the neighbours call for, or their keying, heard
   // through the wide one, would be what the channel learns first.
   channel.setNarrowFilter(hasNeighbour(c.hz, &channel));
-  for (std::int64_t k = working_ - past; k < working_; ++k)
-    channel.push(ring_[static_cast<std::size_t>(k % static_cast<std::int64_t>(ring_.size()))]);
+  for (std::int64_t hop = firstHop; hop < band_->hops(); ++hop) channel.process(hop);
 }
 
 void Skimmer::sweep() {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "robust_cw/fir_filters.h"
+#include "robust_cw/front_end.h"
+#include "skimmer/band_channelizer.h"
 #include "skimmer/band_finder.h"
 #include "skimmer/skim_channel.h"
 #include "skimmer/skimmer_listener.h"
@@ -50,12 +51,14 @@ class Skimmer {
   int activeChannels() const;
 
  private:
-  Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions options, int workingFactor);
-  void onWorkingSample(float x);
+  Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions options,
+          robust::FrontEnd front);
+  void onWorking(std::span<const float> working);
+  void onFinderPiece(std::span<const float> working);
   void onSpectrum();
   void watchQuiet();
-  void watch(const robust::ToneCandidate& c);
-  void open(const robust::ToneCandidate& c);
+  void watch(const robust::ToneFinder::Candidate& c);
+  void open(const robust::ToneFinder::Candidate& c);
   void sweep();
   bool owned(double hz) const;
   bool coolingDown(double hz) const;
@@ -65,12 +68,12 @@ class Skimmer {
   SkimmerListener& listener_;
   SkimmerOptions options_;
   int sampleRate_;
-  int workingFactor_;
   double workingRate_;
-  std::unique_ptr<robust::RealDecimator> front_;
+  robust::FrontEnd front_;
+  std::vector<float> frontOut_;  // the front end's output
   std::unique_ptr<BandFinder> finder_;
+  std::unique_ptr<BandChannelizer> band_;
   std::vector<std::unique_ptr<SkimChannel>> channels_;
-  std::vector<float> ring_;  // the last seconds of the working signal, for a new channel
   std::int64_t working_ = 0;
   std::int64_t samples_ = 0;
   // The band's power: over the spectrum in progress, and over the last spectra. A band gone

@@ -38,22 +38,28 @@ carrier pitch=1500 snr=25
              std::to_string(i % 10) + "AB K" + std::to_string(i % 10) + "AB\"\n";
   std::vector<float> samples = Render(scene).samples;
   samples.resize(samples.size() + 48000 * 4, 0.0f);
-  Tally tally;
-  SkimmerOptions options;
-  options.maxChannels = 8;
-  options.goneAfterSeconds = 4;
-  auto made = Skimmer::Create(48000, tally, options);
-  gAllocations = 0;
-  gCounting = true;
-  for (std::size_t at = 0; at < samples.size(); at += 1024)
-    made.skimmer->process({samples.data() + at, std::min<std::size_t>(1024, samples.size() - at)});
-  made.skimmer->finish();
-  made.skimmer->reset();
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
-  EXPECT_GT(tally.characters, 40);
-  EXPECT_GT(tally.found, 3);
-  EXPECT_GT(tally.gone, 0);
+  // The whole band at the input's rate, and a narrow band that the front end resamples.
+  for (const double highest : {0.0, 3400.0}) {
+    SCOPED_TRACE(highest);
+    Tally tally;
+    SkimmerOptions options;
+    options.highestHz = highest;
+    options.maxChannels = 8;
+    options.goneAfterSeconds = 4;
+    auto made = Skimmer::Create(48000, tally, options);
+    gAllocations = 0;
+    gCounting = true;
+    for (std::size_t at = 0; at < samples.size(); at += 1024)
+      made.skimmer->process(
+          {samples.data() + at, std::min<std::size_t>(1024, samples.size() - at)});
+    made.skimmer->finish();
+    made.skimmer->reset();
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+    EXPECT_GT(tally.characters, 40);
+    EXPECT_GT(tally.found, highest > 0 ? 1 : 3);  // the narrow band holds three stations
+    EXPECT_GT(tally.gone, 0);
+  }
 }
 
 }  // namespace

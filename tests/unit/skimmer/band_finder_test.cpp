@@ -18,10 +18,11 @@ std::vector<std::vector<double>> Found(const std::string& scene, double fromSeco
   const cwscene::Rendering r = Render(scene);
   BandFinder finder(12000, 150, 5400, 3);
   std::vector<std::vector<double>> spectra;
-  for (std::size_t i = 0; i < r.samples.size(); ++i) {
-    if (!finder.push(r.samples[i]) || static_cast<double>(i) < fromSeconds * 12000) continue;
+  for (std::size_t i = 0; i < r.samples.size();) {
+    i += finder.process(std::span(r.samples).subspan(i));
+    if (!finder.newSpectrum() || static_cast<double>(i) < fromSeconds * 12000) continue;
     spectra.emplace_back();
-    for (const robust::ToneCandidate& c : finder.candidates())
+    for (const robust::ToneFinder::Candidate& c : finder.candidates())
       if (c.score >= 6) spectra.back().push_back(c.hz);
   }
   return spectra;
