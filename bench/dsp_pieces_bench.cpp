@@ -1,8 +1,7 @@
-// The robust decoder's library pieces against the blocks written by hand that they replace, on
-// a second of 48 kHz audio (a keyed tone in noise) in blocks of 480 samples: the front end
-// (libsoxr to 8 kHz, and liquid-dsp's resampler it was chosen over) against the decimating
-// filter to 12 kHz; the channel and the tone finder against the blocks they replace. Items are
-// input samples, so items per second over 48000 is the factor of real time.
+// The robust decoder's library pieces on a second of 48 kHz audio (a keyed tone in noise) in
+// blocks of 480 samples: the front end (libsoxr to 8 kHz, and liquid-dsp's resampler it was
+// chosen over), the channel and the tone finder. Items are input samples, so items per second
+// over 48000 is the factor of real time.
 #include <benchmark/benchmark.h>
 
 // liquid-dsp's C header takes std::complex for its complex types once <complex> is in.
@@ -15,10 +14,8 @@
 #include <vector>
 
 #include "robust_cw/channel.h"
-#include "robust_cw/fir_filters.h"
 #include "robust_cw/front_end.h"
 #include "robust_cw/tone_finder.h"
-#include "robust_cw/tone_search.h"
 
 namespace sv::robust {
 namespace {
@@ -75,24 +72,8 @@ void BM_FrontEndLiquidTo8k(benchmark::State& state) {
 }
 BENCHMARK(BM_FrontEndLiquidTo8k);
 
-// Today's front filter: by 4 to 12 kHz, 3150 Hz kept, the stop band at 12 kHz less that.
-void BM_RealDecimatorTo12k(benchmark::State& state) {
-  const std::vector<float> in = KeyedToneInNoise(kInputRate);
-  const double pass = 3150, stop = 12000 - pass;
-  RealDecimator decimator(4, DesignLowPass(TapsForTransition((stop - pass) / kInputRate),
-                                           (pass + stop) / 2 / kInputRate));
-  float y = 0;
-  for (auto _ : state) {
-    for (float x : in) {
-      if (decimator.push(x, y)) benchmark::DoNotOptimize(y);
-    }
-  }
-  Report(state, in.size());
-}
-BENCHMARK(BM_RealDecimatorTo12k);
-
-// The channel on the working rate the decoder takes from 48 kHz: the new pieces at 8 kHz, the
-// blocks written by hand at today's 12 kHz; both come down to 500 frames a second.
+// The channel (liquid-dsp's oscillator and decimating filters) at 8 kHz, down to 500 frames a
+// second.
 void BM_ChannelLiquidAt8k(benchmark::State& state) {
   const std::vector<float> in = KeyedToneInNoise(8000);
   Built<Channel> built = Channel::Make(8000);
@@ -109,28 +90,7 @@ void BM_ChannelLiquidAt8k(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelLiquidAt8k);
 
-// Today's channel: the coarse stage by 6 (+-150 Hz), the wide final stage by 4.
-void BM_MixerAndDecimatorsAt12k(benchmark::State& state) {
-  const double rate = 12000, coarseRate = 2000, coarseStop = coarseRate - 150;
-  const std::vector<float> in = KeyedToneInNoise(12000);
-  Mixer mixer(rate);
-  mixer.setFrequency(700);
-  ComplexDecimator coarse(6, DesignLowPass(TapsForTransition((coarseStop - 150) / rate),
-                                           (coarseStop + 150) / 2 / rate));
-  ComplexDecimator wide(4, DesignLowPass(TapsForTransition(60 / coarseRate), 90 / coarseRate));
-  std::complex<float> c, frame;
-  for (auto _ : state) {
-    for (float x : in) {
-      if (coarse.push(mixer.mix(x), c) && wide.push(c, frame)) benchmark::DoNotOptimize(frame);
-    }
-  }
-  state.counters["delay_ms"] = (coarse.delay() + wide.delay() * 6) / 12.0;
-  Report(state, kInputRate);
-}
-BENCHMARK(BM_MixerAndDecimatorsAt12k);
-
-// The tone finder (FFTW, every candidate ranked) against the tone search (its own FFT, the best
-// only), each on the working rate the decoder takes from 48 kHz, and both at 8 kHz.
+// The tone finder (FFTW, every candidate ranked) at 8 kHz.
 void BM_ToneFinder(benchmark::State& state) {
   const auto rate = static_cast<int>(state.range(0));
   const std::vector<float> in = KeyedToneInNoise(rate);
@@ -146,19 +106,6 @@ void BM_ToneFinder(benchmark::State& state) {
   Report(state, kInputRate);
 }
 BENCHMARK(BM_ToneFinder)->Arg(8000);
-
-void BM_ToneSearch(benchmark::State& state) {
-  const auto rate = static_cast<int>(state.range(0));
-  const std::vector<float> in = KeyedToneInNoise(rate);
-  ToneSearch search(rate, 150, 3000);
-  for (auto _ : state) {
-    for (float x : in) {
-      if (search.push(x)) benchmark::DoNotOptimize(search.best(150, 3000));
-    }
-  }
-  Report(state, kInputRate);
-}
-BENCHMARK(BM_ToneSearch)->Arg(12000)->Arg(8000);
 
 }  // namespace
 }  // namespace sv::robust

@@ -60,13 +60,11 @@ void SkimmerMode::start(int rate) {
   rate_ = rate;
   skimmer_ = skimmer::Skimmer::Create(rate, log_).skimmer;  // null at a rate it cannot use
   const int size = PowerOfTwoNear(rate * kSpectrumSeconds);
-  fft_ = std::make_unique<robust::SmallFft>(size);
+  fft_ = std::make_unique<robust::RealSpectrum>(size);
   window_.resize(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i)
     window_[static_cast<std::size_t>(i)] =
         static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / size));
-  re_.assign(window_.size(), 0.0f);
-  im_.assign(window_.size(), 0.0f);
   pending_.assign(window_.size(), 0.0f);
   pendingCount_ = 0;
   binHz_ = static_cast<double>(rate) / size;
@@ -110,19 +108,16 @@ void SkimmerMode::Feed(const Capture& capture, int samples, int rate) {
 }
 
 void SkimmerMode::addRow() {
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
-    re_[i] = pending_[i] * window_[i];
-    im_[i] = 0;
-  }
-  fft_->forward(re_, im_);
+  float* in = fft_->input();
+  for (std::size_t i = 0; i < pending_.size(); ++i) in[i] = pending_[i] * window_[i];
+  fft_->transform();
   newestRow_ = (newestRow_ + 1) % kWaterfallRows;
   rowCount_ = std::min(rowCount_ + 1, kWaterfallRows);
   float* out = &rows_[static_cast<std::size_t>(newestRow_) * static_cast<std::size_t>(columns_)];
   const double scale = 4.0 / (static_cast<double>(pending_.size()) * pending_.size());
   for (int c = 0; c < columns_; ++c) {
     const auto b = static_cast<std::size_t>(firstBin_ + c);
-    const double power =
-        scale * (static_cast<double>(re_[b]) * re_[b] + static_cast<double>(im_[b]) * im_[b]);
+    const double power = scale * fft_->power(static_cast<int>(b));
     out[c] = static_cast<float>(10 * std::log10(power + 1e-20));
   }
   rowsChanged_ = true;

@@ -10,7 +10,7 @@
 
 #include "audio/capture.h"
 #include "core/main_form.h"
-#include "robust_cw/small_fft.h"
+#include "robust_cw/real_spectrum.h"
 #include "skimmer/skimmer.h"
 #include "skimmer/station_log.h"
 #include "spots/heard_call.h"
@@ -64,8 +64,8 @@ class SkimmerMode {
   int rate_ = 0;
   std::vector<float> block_;
 
-  std::unique_ptr<robust::SmallFft> fft_;
-  std::vector<float> window_, re_, im_, pending_;
+  std::unique_ptr<robust::RealSpectrum> fft_;
+  std::vector<float> window_, pending_;
   std::size_t pendingCount_ = 0;
   double lowHz_ = 0, binHz_ = 0;
   int firstBin_ = 0, columns_ = 0;

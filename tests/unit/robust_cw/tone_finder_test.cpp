@@ -8,7 +8,6 @@
 
 #include "clip_rig.h"
 #include "cwgen/gaussian_source.h"
-#include "robust_cw/tone_search.h"
 
 namespace sv::robust {
 namespace {
@@ -63,63 +62,6 @@ TEST(ToneFinder, RefusesWhatItCannotSearch) {
   EXPECT_FALSE(ToneFinder::Make(kRate, 700, 600).ok());
   EXPECT_FALSE(ToneFinder::Make(kRate, 150, 3000, 0).ok());
   EXPECT_TRUE(ToneFinder::Make(48000, 150, 0.45 * 48000).ok());
-}
-
-TEST(ToneFinder, GivesTheSameAnswersAsTheToneSearch) {
-  struct Case {
-    const char* what;
-    std::vector<float> signal;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"+10 dB at 700 Hz", KeyedTone("CQ DE DL1ABC K", 700, -20, 1, 10)});
-  cases.push_back({"0 dB at 1234 Hz", KeyedTone("TEST DE K1XYZ", 1234, -20, 2, 0)});
-  {
-    std::vector<float> two = KeyedTone("CQ CQ DE G4ABC", 600, -20, 3, 6);
-    const std::vector<float> other = KeyedTone("QRZ DE F5XYZ", 2010, -14, 4);
-    for (std::size_t n = 0; n < std::min(two.size(), other.size()); ++n) two[n] += other[n];
-    cases.push_back({"two stations", std::move(two)});
-  }
-  {
-    cwgen::Options options;
-    options.sampleRate = kRate;
-    options.pitchHz = 850;
-    options.levelDbfs = -20;
-    options.snrDb = 3;
-    options.crashesPerSecond = 3;
-    options.seed = 5;
-    cases.push_back({"crashes", test::Clip("CQ DE DL1ABC DL1ABC K", options)});
-  }
-  cases.push_back({"noise alone", CarrierInNoise(4, 0.01, 0, 0)});
-
-  for (const Case& c : cases) {
-    ToneFinder finder = Make();
-    ToneSearch search(kRate, 150, 3000);
-    int compared = 0, tones = 0;
-    for (const float x : c.signal) {
-      const bool searched = search.push(x);
-      const std::size_t taken = finder.process({&x, 1});
-      ASSERT_EQ(taken, 1u);
-      ASSERT_EQ(finder.newSpectrum(), searched) << c.what << ", spectrum " << search.spectra();
-      if (!searched) continue;
-      ++compared;
-      if (search.best(150, 3000).score > kAcquireScore) ++tones;
-      for (const auto& [lo, hi] : {std::pair{150.0, 3000.0}, {500.0, 1000.0}, {1900.0, 2100.0}}) {
-        const ToneCandidate expected = search.best(lo, hi);
-        const ToneFinder::Candidate found = finder.best(lo, hi);
-        ASSERT_NEAR(found.score, expected.score, 1e-3 * expected.score + 1e-6) << c.what;
-        // Bins of noise may score alike to the last digit, and rounding picks either; a tone
-        // stands out.
-        if (expected.score > kAcquireScore) {
-          ASSERT_NEAR(found.hz, expected.hz, 0.02 * finder.binHz()) << c.what << " " << lo;
-        }
-      }
-      for (const double hz : {600.0, 700.0, 1234.0, 2010.0})
-        ASSERT_NEAR(finder.scoreAt(hz), search.scoreAt(hz), 1e-3 * search.scoreAt(hz) + 1e-6);
-    }
-    EXPECT_EQ(finder.spectra(), search.spectra()) << c.what;
-    EXPECT_GT(compared, 30) << c.what;
-    EXPECT_EQ(tones > 0, std::string(c.what) != "noise alone") << c.what;
-  }
 }
 
 TEST(ToneFinder, FindsEveryKeyedToneAndRanksThemByStrength) {
