@@ -21,4 +21,8 @@ for program in "$sonavista" "$cwscene" "$events"; do
     exit 2
   fi
 done
-exec python3 "$here/skimmer_accuracy.py" "$cwscene" "$events" "$sonavista" "$@"
+# It shares the robust bench's scoring, which imports numpy: Debian's python3-numpy is where
+# PYTHON (/usr/bin/python3 unless told) finds it.
+python=${PYTHON:-/usr/bin/python3}
+[[ -x "$python" ]] || python=python3
+exec "$python" "$here/skimmer_accuracy.py" "$cwscene" "$events" "$sonavista" "$@"

@@ -10,6 +10,16 @@ namespace {
 // A CQ this many words before the DE is still the same call for stations.
 constexpr std::size_t kCqReach = 6;
 
+// One character changed, added or dropped turns a into b.
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1 || a == b) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  const std::size_t skipA = a.size() == b.size() ? 1 : 0;
+  return a.substr(std::min(a.size(), i + skipA)) == b.substr(i + 1);
+}
+
 }  // namespace
 
 std::string_view ContextName(CallContext context) {
@@ -54,6 +64,15 @@ std::size_t HeardCalls::timesRead(std::string_view word) const {
   return times;
 }
 
+bool HeardCalls::misreadOfAnother(std::string_view word, std::size_t times) const {
+  for (std::size_t i = 0; i < recentCount_; ++i) {
+    const Word& other = recent_[i];
+    if (!other.spoilt() && OneEditApart(word, other.text()) && timesRead(other.text()) > times)
+      return true;
+  }
+  return false;
+}
+
 bool HeardCalls::cqBeforeDe() const {
   // recent_ newest first from recentPos_ - 1; the newest is the DE itself.
   for (std::size_t back = 2; back <= std::min(recentCount_, kCqReach + 1); ++back) {
@@ -69,7 +88,8 @@ std::optional<HeardCall> HeardCalls::endWord() {
   const std::string_view text = word_.text();
   const std::size_t before = timesRead(text);
   const bool sure = least_ >= kSureMargin && (least_ >= kClearMargin || before > 0);
-  if ((sure || before + 1 >= kTimesHeard) && !word_.spoilt() && IsCallSign(text)) {
+  if ((sure || before + 1 >= kTimesHeard) && !word_.spoilt() && IsCallSign(text) &&
+      !misreadOfAnother(text, before + 1)) {
     const std::string_view last =
         recentCount_ > 0 ? recent_[(recentPos_ + kRecentWords - 1) % kRecentWords].text() : "";
     std::optional<CallContext> context;

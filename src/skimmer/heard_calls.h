@@ -61,6 +61,10 @@ class HeardCalls {
   static constexpr std::size_t kRecentWords = 32;
   // How often the word stands among the recent words.
   std::size_t timesRead(std::string_view word) const;
+  // A word one character from another read more often among the recent words is that word
+  // misread: under fading a station's call comes out now and then with a dot lost or gained
+  // (RA9SC as NA9SC, UA3AB as VA3AB), in context, and sometimes more than once.
+  bool misreadOfAnother(std::string_view word, std::size_t times) const;
   bool cqBeforeDe() const;
 
   Word word_;

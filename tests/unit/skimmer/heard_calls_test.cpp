@@ -57,6 +57,13 @@ TEST(HeardCalls, ListsACallOnlyWhereAStationSendsItsOwn) {
       {"CQ TEST OK1RR TEST", 2, {}, kBarelySure},
       {"CQ DE DL1ABC DL1ABC K", 2, {"DL1ABC:twice"}, kBarelySure},
       {"CQ DE DL1ABC K CQ DE DL1ABC K", 2, {"DL1ABC:CQ"}, kBarelySure},
+      // A call one character from the call the channel reads more often is that call misread,
+      // a character changed, added or dropped; calls further apart are two stations.
+      {"CQ DE RA9SC RA9SC K CQ DE NA9SC K", -1, {"RA9SC:CQ", "RA9SC:twice"}},
+      {"CQ DE UA3AB UA3AB K CQ DE UA3ABE K CQ DE UA3B K", -1, {"UA3AB:CQ", "UA3AB:twice"}},
+      {"K1XYZ DE DL1ABC DL1ABC DL1ABC K DE K1XYW", -1,
+       {"DL1ABC:DE", "DL1ABC:twice", "DL1ABC:twice", "K1XYW:DE"}},
+      {"DL1ABC DE K1XYZ K1XYZ K DE K2XYZ", -1, {"K1XYZ:DE", "K1XYZ:twice"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Heard(c.text, c.unsureWord, c.unsure), c.heard) << c.text;
 }
