@@ -19,6 +19,10 @@ namespace sv::ui {
 namespace {
 
 constexpr int kRefreshMs = 250;
+// The list and the selected station's text change by whole characters and the times by seconds:
+// they are filled again on every fourth refresh, once a second, which spares most of what
+// painting the list costs.
+constexpr int kListEvery = 4;
 constexpr int kSpotTickMs = 1000;
 constexpr int kLastWords = 6;
 
@@ -101,7 +105,15 @@ SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, SpotForm& spotFo
   });
   timer_.setInterval(kRefreshMs);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (mode_.takeChanged()) refresh();
+    if (mode_.takeChanged()) {
+      waterfall_->redraw();
+      listStale_ = true;
+    }
+    if (++ticks_ % kListEvery == 0 && listStale_) {
+      fillList();
+      showSelected();
+      listStale_ = false;
+    }
   });
   spotTimer_.setInterval(kSpotTickMs);
   connect(&spotTimer_, &QTimer::timeout, this, [this] {
@@ -186,6 +198,7 @@ void SkimmerWindow::refresh() {
   waterfall_->redraw();
   fillList();
   showSelected();
+  listStale_ = false;
 }
 
 void SkimmerWindow::fillList() {
