@@ -2,7 +2,8 @@
 # What the Skimmer window costs while it skims a busy band: the real program's processor use and
 # resident memory, sampled while a passband of 20 stations plays for an hour.
 #
-#   bench/skimmer_window_load.sh [--program PATH] [--seconds S] [--interval S] [--out DIR]
+#   bench/skimmer_window_load.sh [--program PATH] [--seconds S] [--interval S] [--decode]
+#                                [--perf] [--out DIR]
 #
 # Renders a passband of 20 CW stations in 3 kHz (300-3000 Hz, -2 to +22 dB, 16 to 35 WPM,
 # contest calls sent over and over; shaped receiver noise) with cwscene at 48000 Hz, and plays
@@ -10,7 +11,8 @@
 # a private PulseAudio server and Xvfb with openbox; stopping the rig removes its modules). The
 # program starts once in a temporary working folder to write its settings file, which then gets
 # the "Skimmer" box checked (line 33); started again, it opens the Skimmer window beside the main
-# window, which stays in its start-up state (the analyzer, 4096 samples).
+# window, which stays in its start-up state (the analyzer, 4096 samples), or with --decode
+# switches to "Decode CW" (256 samples) through its menu.
 #
 # Every --interval seconds (default 10) for --seconds (default 3600) it reads the program's
 # utime + stime (all threads, /proc/PID/stat) and VmRSS, and prints one line of the table:
@@ -23,6 +25,10 @@
 # first sample after the first minute, once the stations are found and the code is paged in), at
 # the end, and its slope in MB per hour (least squares over the samples after the first minute).
 #
+# --perf also records where the processor time goes, with perf's call graphs, over the 60 s
+# after the first minute (the run must be longer than two minutes): perf.data, and perf.txt
+# with the functions by their own time and by the time spent in them and what they call.
+#
 # Writes to --out DIR (default: a new folder under ${TMPDIR:-/tmp}, printed at the start):
 # samples.csv, summary.txt, program.log, skimmer-start.png and skimmer-end.png (the Skimmer
 # window after the first minute and at the end). Everything it started is stopped on exit,
@@ -31,20 +37,24 @@
 # Example: a 5-minute trial
 #   bench/skimmer_window_load.sh --seconds 300
 #
-# Needs: what cpu_usage.sh needs, and cwscene built beside the program
-# (build/tools/cwscene/cwscene).
+# Needs: what cpu_usage.sh needs, cwscene built beside the program
+# (build/tools/cwscene/cwscene), and for --perf the perf tool (linux-perf).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=$here/../build/sonavista
 seconds=3600
 interval=10
+decode=0
+perf=0
 out=
 while (($#)); do
   case "$1" in
     --program) program=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --interval) interval=$2; shift 2 ;;
+    --decode) decode=1; shift ;;
+    --perf) perf=1; shift ;;
     --out) out=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "skimmer_window_load.sh: unknown argument $1" >&2; exit 2 ;;
@@ -68,7 +78,16 @@ rig_start --wm
 work=$(mktemp -d)
 signal_pid=
 program_pid=
-trap live_session_end EXIT
+perf_pid=
+# perf ends first, so that it writes its data while the program still runs.
+stop_all() {
+  if [[ -n "$perf_pid" ]]; then
+    kill -INT "$perf_pid" 2>/dev/null
+    wait "$perf_pid" 2>/dev/null
+  fi
+  live_session_end
+}
+trap stop_all EXIT
 # Ctrl-C and TERM end the script through its EXIT trap, which stops what it started.
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
@@ -116,6 +135,10 @@ wait_for "the Skimmer window to be mapped" 60 rig_windows_at_least 1 '^Skimmer$'
   exit 1
 }
 skimmer_window=$(rig_windows '^Skimmer$' | head -n1)
+if ((decode)); then
+  live_window_wait "$program_pid" || exit 1
+  live_enter_decode || exit 1
+fi
 
 alive() {
   kill -0 "$program_pid" 2>/dev/null && return 0
@@ -157,6 +180,25 @@ for ((i = 1; i <= steps; ++i)); do
   if ((!shot_taken && i * interval >= 60)); then
     /usr/bin/import -display "$DISPLAY" -window "$skimmer_window" "$out/skimmer-start.png" 2>/dev/null || true
     shot_taken=1
+    if ((perf)); then
+      perf record -F 499 --call-graph dwarf,16384 -p "$program_pid" -o "$out/perf.data" \
+        -- sleep 60 >/dev/null 2>"$out/perf.log" &
+      perf_pid=$!
+    fi
+  fi
+  if [[ -n "$perf_pid" ]] && ! kill -0 "$perf_pid" 2>/dev/null; then
+    wait "$perf_pid" || echo "skimmer_window_load.sh: perf failed: $(cat "$out/perf.log")" >&2
+    perf_pid=
+    # head closes the pipe early, which pipefail would take for a failure.
+    {
+      echo "By their own time:"
+      perf report -i "$out/perf.data" --no-children --sort dso,sym --stdio -g none 2>/dev/null |
+        grep '^ *[0-9]' | head -40 || true
+      echo
+      echo "By the time in them and what they call:"
+      perf report -i "$out/perf.data" --children --sort sym --stdio -g none 2>/dev/null |
+        grep '^ *[0-9]' | head -60 || true
+    } >"$out/perf.txt"
   fi
   t0=$t1
   c0=$c1
