@@ -140,18 +140,6 @@ if ((decode)); then
   live_enter_decode || exit 1
 fi
 
-alive() {
-  kill -0 "$program_pid" 2>/dev/null && return 0
-  echo "skimmer_window_load.sh: the program ended; its output:" >&2
-  cat "$out/program.log" >&2
-  return 1
-}
-
-# Microseconds as seconds.
-seconds_of() {
-  awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'
-}
-
 csv=$out/samples.csv
 echo "seconds,cpu_pct,rss_kb,load1" >"$csv"
 clk_tck=$(getconf CLK_TCK)
@@ -166,13 +154,13 @@ shot_taken=0
 for ((i = 1; i <= steps; ++i)); do
   due=$((start + i * interval * 1000000))
   now=${EPOCHREALTIME/[.,]/}
-  ((due > now)) && sleep "$(seconds_of $((due - now)))"
-  alive || exit 1
+  ((due > now)) && sleep "$(live_seconds_of $((due - now)))"
+  live_alive "$program_pid" "$out/program.log" || exit 1
   t1=${EPOCHREALTIME/[.,]/}
   c1=$(live_cpu_ticks "$program_pid")
   rss=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$program_pid/status")
   read -r load _ </proc/loadavg
-  elapsed=$(seconds_of $((t1 - start)))
+  elapsed=$(live_seconds_of $((t1 - start)))
   cpu=$(awk -v c="$((c1 - c0))" -v us="$((t1 - t0))" -v hz="$clk_tck" \
     'BEGIN { printf "%.2f", 100 * c / hz / (us / 1e6) }')
   echo "$elapsed,$cpu,$rss,$load" >>"$csv"
