@@ -203,7 +203,8 @@ awk -F, -v total="$seconds" -v interval="$interval" '
     if (!n) { print "no samples"; exit }
     for (i = 1; i <= n; i++) {
       all += cpu[i]; loads += load[i]
-      if (t[i] > t[n] - 600) { last += cpu[i]; lastN++ }
+      # The intervals that end in the last 10 minutes (the sample times lag their deadlines).
+      if (t[i] > t[n] - 600 + interval / 2) { last += cpu[i]; lastN++ }
       if (t[i] > 60) {
         if (!first) first = i
         m++; st += t[i]; sr += rss[i]; stt += t[i] * t[i]; str += t[i] * rss[i]
@@ -211,7 +212,7 @@ awk -F, -v total="$seconds" -v interval="$interval" '
     }
     printf "Skimmer window, 20 stations in 3 kHz at 48000 Hz: %d s, a sample every %d s\n", t[n], interval
     printf "  CPU   mean %.2f %% of one core over the run, %.2f %% over its last %d s\n", \
-      all / n, last / lastN, t[n] - t[n - lastN]
+      all / n, last / lastN, lastN * interval
     if (m >= 2) {
       slope = (m * str - st * sr) / (m * stt - st * st)
       printf "  RSS   %.1f MB at %d s, %.1f MB at the end, highest %.1f MB; slope %+.2f MB per hour\n", \
