@@ -20,6 +20,9 @@
 #                             the libraries and other files, shared memory such as the sound
 #                             server's buffers)
 #   live_fd_count PID         how many file descriptors PID holds open
+#   live_alive PID LOG        succeed while PID runs; once it has ended, say so and print LOG,
+#                             its output
+#   live_seconds_of US        microseconds as seconds, to the millisecond
 #
 # Without a window manager the window sits at the screen's top left. Messages name the script
 # that sourced this file.
@@ -137,4 +140,15 @@ live_memory_kb() {
 live_fd_count() {
   local fds=("/proc/$1/fd/"*)
   echo "${#fds[@]}"
+}
+
+live_alive() {
+  kill -0 "$1" 2>/dev/null && return 0
+  echo "${0##*/}: the program ended; its output:" >&2
+  cat "$2" >&2
+  return 1
+}
+
+live_seconds_of() {
+  awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'
 }

@@ -105,20 +105,8 @@ echo "seconds,phase,minute,rss_kb,anon_kb,file_kb,shmem_kb,fds,threads,cpu_pct,l
 clk_tck=$(getconf CLK_TCK)
 run_start=${EPOCHREALTIME/[.,]/}
 
-alive() {
-  kill -0 "$program_pid" 2>/dev/null && return 0
-  echo "long_run_window.sh: the program ended; its output:" >&2
-  cat "$out/program.log" >&2
-  return 1
-}
-
 threads() {
   awk '$1 == "Threads:" { print $2 }' "/proc/$program_pid/status"
-}
-
-# Microseconds as seconds.
-seconds_of() {
-  awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'
 }
 
 # One line of samples.csv: PHASE MINUTE CPU_PCT.
@@ -126,7 +114,7 @@ sample() {
   local now=${EPOCHREALTIME/[.,]/}
   local load _
   read -r load _ </proc/loadavg
-  printf '%.1f,%s,%s,%s,%s,%s,%s,%s\n' "$(seconds_of $((now - run_start)))" "$1" "$2" \
+  printf '%.1f,%s,%s,%s,%s,%s,%s,%s\n' "$(live_seconds_of $((now - run_start)))" "$1" "$2" \
     "$(live_memory_kb "$program_pid")" "$(live_fd_count "$program_pid")" "$(threads)" "$3" \
     "$load" >>"$csv"
 }
@@ -137,15 +125,15 @@ run_phase() {
   local phase=$1 steps i t0 c0 t1 c1 cpu
   steps=$(awk -v m="$minutes" -v s="$interval" 'BEGIN { print int(m * 60 / s + 0.5) }')
   sleep "$settle"
-  alive || return 1
+  live_alive "$program_pid" "$out/program.log" || return 1
   t0=${EPOCHREALTIME/[.,]/}
   c0=$(live_cpu_ticks "$program_pid")
   local start=$t0
   sample "$phase" 0 ""
   for ((i = 1; i <= steps; ++i)); do
     local due=$((start + i * interval * 1000000)) now=${EPOCHREALTIME/[.,]/}
-    ((due > now)) && sleep "$(seconds_of $((due - now)))"
-    alive || return 1
+    ((due > now)) && sleep "$(live_seconds_of $((due - now)))"
+    live_alive "$program_pid" "$out/program.log" || return 1
     t1=${EPOCHREALTIME/[.,]/}
     c1=$(live_cpu_ticks "$program_pid")
     cpu=$(awk -v c="$((c1 - c0))" -v us="$((t1 - t0))" -v hz="$clk_tck" \

@@ -113,6 +113,7 @@ void SkimmerMode::addRow() {
   fft_->transform();
   newestRow_ = (newestRow_ + 1) % kWaterfallRows;
   rowCount_ = std::min(rowCount_ + 1, kWaterfallRows);
+  ++lines_;
   float* out = &rows_[static_cast<std::size_t>(newestRow_) * static_cast<std::size_t>(columns_)];
   const double scale = 4.0 / (static_cast<double>(pending_.size()) * pending_.size());
   for (int c = 0; c < columns_; ++c) {

@@ -48,6 +48,9 @@ class SkimmerMode {
   int columns() const { return columns_; }
   int rows() const { return rowCount_; }
   const float* row(int newest) const;
+  // Every line the waterfall has taken since the mode was made, through "Clear" and changes of
+  // rate: a picture of it tells the new lines by this count.
+  std::uint64_t lines() const { return lines_; }
   // Something new to show since the last call.
   bool takeChanged();
 
@@ -71,6 +74,7 @@ class SkimmerMode {
   int firstBin_ = 0, columns_ = 0;
   std::vector<float> rows_;  // kWaterfallRows rows of columns_, a ring
   int newestRow_ = -1, rowCount_ = 0;
+  std::uint64_t lines_ = 0;
   bool rowsChanged_ = false;
 };
 

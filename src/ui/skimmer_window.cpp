@@ -3,17 +3,15 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
+#include <optional>
 
+#include "ui/skimmer_waterfall.h"
 #include "ui/spot_settings_panel.h"
 
 namespace sv::ui {
@@ -21,23 +19,12 @@ namespace sv::ui {
 namespace {
 
 constexpr int kRefreshMs = 250;
+// The list and the selected station's text change by whole characters and the times by seconds:
+// they are filled again on every fourth refresh, once a second, which spares most of what
+// painting the list costs.
+constexpr int kListEvery = 4;
 constexpr int kSpotTickMs = 1000;
-constexpr int kAxisPixels = 18;
-constexpr int kLabelLanes = 4;
 constexpr int kLastWords = 6;
-// The waterfall's colours span this many dB from the noise up.
-constexpr float kBelowNoiseDb = 6, kAboveNoiseDb = 36;
-constexpr float kFloorShare = 0.3f;
-
-// Dark blue through cyan and yellow to red, by level from 0 to 1.
-QRgb LevelColour(float level) {
-  level = std::clamp(level, 0.0f, 1.0f);
-  const float r = std::clamp(3 * level - 1.2f, 0.0f, 1.0f);
-  const float g =
-      std::clamp(level < 0.75f ? 2 * level - 0.2f : 3.0f - 3 * level + 0.2f, 0.0f, 1.0f);
-  const float b = std::clamp(level < 0.4f ? 0.35f + 1.6f * level : 1.6f - 2 * level, 0.0f, 1.0f);
-  return qRgb(static_cast<int>(255 * r), static_cast<int>(255 * g), static_cast<int>(255 * b));
-}
 
 QString Elapsed(std::int64_t samples, int rate) {
   const std::int64_t s = rate > 0 ? samples / rate : 0;
@@ -45,13 +32,6 @@ QString Elapsed(std::int64_t samples, int rate) {
       .arg(s / 3600, 2, 10, QLatin1Char('0'))
       .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
       .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-// What stands for a station on the waterfall: its call, or its first characters until one is
-// heard.
-QString Label(const skimmer::StationEntry& s) {
-  if (!s.call.empty()) return QString::fromStdString(s.call);
-  return QString::fromStdString(s.text.substr(0, 8)).trimmed();
 }
 
 // A list cell that sorts by number.
@@ -68,82 +48,6 @@ class NumberItem : public QTableWidgetItem {
 };
 
 }  // namespace
-
-// The band's waterfall, newest line on top, with the pitch axis below and each station's label
-// at its pitch.
-class SkimmerWaterfall : public QWidget {
- public:
-  explicit SkimmerWaterfall(const SkimmerMode& mode, QWidget* parent)
-      : QWidget(parent), mode_(mode) {
-    setObjectName(QStringLiteral("SkimmerWaterfall"));
-    setMinimumHeight(160);
-  }
-  void redraw() {
-    const int columns = mode_.columns(), rows = mode_.rows();
-    if (columns <= 0 || rows <= 0) {
-      image_ = QImage();
-      update();
-      return;
-    }
-    image_ = QImage(columns, SkimmerMode::kWaterfallRows, QImage::Format_RGB32);
-    image_.fill(LevelColour(0));
-    // Each column against its own floor (the noise there, which a receiver's filter shapes):
-    // a low share of its levels over the lines shown.
-    floors_.resize(static_cast<std::size_t>(columns));
-    column_.resize(static_cast<std::size_t>(rows));
-    const auto share = static_cast<std::ptrdiff_t>(kFloorShare * (rows - 1));
-    for (int c = 0; c < columns; ++c) {
-      for (int r = 0; r < rows; ++r) column_[static_cast<std::size_t>(r)] = mode_.row(r)[c];
-      std::nth_element(column_.begin(), column_.begin() + share, column_.end());
-      floors_[static_cast<std::size_t>(c)] = column_[static_cast<std::size_t>(share)];
-    }
-    for (int r = 0; r < rows; ++r) {
-      const float* levels = mode_.row(r);
-      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(r));
-      for (int c = 0; c < columns; ++c)
-        line[c] = LevelColour((levels[c] - floors_[static_cast<std::size_t>(c)] + kBelowNoiseDb) /
-                              (kBelowNoiseDb + kAboveNoiseDb));
-    }
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const QRect plot(0, 0, width(), height() - kAxisPixels);
-    if (!image_.isNull()) p.drawImage(plot, image_);
-    const double low = mode_.lowHz(), span = mode_.binHz() * std::max(1, mode_.columns());
-    if (span <= 0 || mode_.columns() <= 0) return;
-    auto xOf = [&](double hz) { return static_cast<int>((hz - low) / span * width()); };
-    // The axis: a tick at every round step that leaves room for its number.
-    p.setPen(Qt::white);
-    double step = 100;
-    while (span / step * 60 > width()) step *= step == 100 || step == 1000 ? 5 : 2;
-    for (double hz = std::ceil(low / step) * step; hz < low + span; hz += step) {
-      const int x = xOf(hz);
-      p.drawLine(x, plot.bottom(), x, plot.bottom() + 4);
-      p.drawText(x + 2, height() - 3, QString::number(hz, 'f', 0));
-    }
-    QFont f = p.font();
-    f.setBold(true);
-    p.setFont(f);
-    int lane = 0;
-    for (const skimmer::StationEntry& s : mode_.stations().stations()) {
-      if (s.gone) continue;
-      const int x = xOf(s.pitchHz);
-      const int y = 14 + 16 * (lane++ % kLabelLanes);
-      p.setPen(QColor(255, 255, 255));
-      p.drawLine(x, y + 2, x, y + 8);
-      p.drawText(x + 2, y, Label(s));
-    }
-  }
-
- private:
-  const SkimmerMode& mode_;
-  QImage image_;
-  std::vector<float> floors_, column_;
-};
 
 SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, SpotForm& spotForm,
                              std::function<void(double)> tune)
@@ -201,7 +105,15 @@ SkimmerWindow::SkimmerWindow(SkimmerMode& mode, MainForm& form, SpotForm& spotFo
   });
   timer_.setInterval(kRefreshMs);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (mode_.takeChanged()) refresh();
+    if (mode_.takeChanged()) {
+      waterfall_->redraw();
+      listStale_ = true;
+    }
+    if (++ticks_ % kListEvery == 0 && listStale_) {
+      fillList();
+      showSelected();
+      listStale_ = false;
+    }
   });
   spotTimer_.setInterval(kSpotTickMs);
   connect(&spotTimer_, &QTimer::timeout, this, [this] {
@@ -286,6 +198,7 @@ void SkimmerWindow::refresh() {
   waterfall_->redraw();
   fillList();
   showSelected();
+  listStale_ = false;
 }
 
 void SkimmerWindow::fillList() {

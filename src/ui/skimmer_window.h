@@ -59,6 +59,8 @@ class SkimmerWindow : public QWidget {
   QTableWidget* list_;
   QPlainTextEdit* text_;
   QTimer timer_;
+  int ticks_ = 0;
+  bool listStale_ = false;  // something new since the list was last filled
   bool placed_ = false;
 };
 
