@@ -329,7 +329,9 @@ double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
   // over I0 of the prior's concentration.
   const double x = std::abs(2 * std::sqrt(mark_) * sum / noise_ + prior);
-  return -mark_ / noise_ + LogBesselI0(x) - LogBesselI0(std::abs(prior)) + kKeyDownPrior;
+  // No prior: ln I0(0) is 0, and taking 0 off changes nothing.
+  const double known = prior == std::complex<double>{} ? 0.0 : LogBesselI0(std::abs(prior));
+  return -mark_ / noise_ + LogBesselI0(x) - known + kKeyDownPrior;
 }
 
 }  // namespace sv::robust
