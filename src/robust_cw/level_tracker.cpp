@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -110,9 +111,8 @@ constexpr double kQuietStaleFactor = 100;
 
 DecayingHistogram::DecayingHistogram(double framesPerSecond, double memorySeconds)
     : bins_(kBins, 0.0),
-      growth_(std::exp(1 / (framesPerSecond * memorySeconds))),
-      lowest_(kBins),
-      highest_(-1) {
+      growth_(std::exp(1 / (framesPerSecond * memorySeconds))) {
+  static_assert(kBins <= 64 * std::tuple_size_v<decltype(filled_)>);
   BinPowers();  // built here, not on the first percentile in the audio path
 }
 
@@ -128,14 +128,12 @@ void DecayingHistogram::reset() {
   std::fill(bins_.begin(), bins_.end(), 0.0);
   increment_ = 1;
   total_ = 0;
-  lowest_ = kBins;
-  highest_ = -1;
+  filled_.fill(0);
 }
 
 void DecayingHistogram::addToBin(int bin) {
   bins_[bin] += increment_;
-  lowest_ = std::min(lowest_, bin);
-  highest_ = std::max(highest_, bin);
+  filled_[bin / 64] |= std::uint64_t{1} << (bin % 64);
   total_ += increment_;
   increment_ *= growth_;
   if (increment_ > 1e200) {  // rescale long before the weights overflow
@@ -148,13 +146,15 @@ void DecayingHistogram::addToBin(int bin) {
 double DecayingHistogram::percentile(double q) const {
   if (total_ <= 0) return 0;
   const double target = q * total_;
-  // Below the lowest bin added to the running sum is still 0; above the highest it stays what
-  // it is there.
+  // The bins never added to hold 0: over them the running sum stays what it is.
   if (target <= 0) return BinPowers()[0];
   double sum = 0;
-  for (int i = lowest_; i <= highest_; ++i) {
-    sum += bins_[i];
-    if (sum >= target) return BinPowers()[i];
+  for (std::size_t word = 0; word < filled_.size(); ++word) {
+    for (std::uint64_t bits = filled_[word]; bits != 0; bits &= bits - 1) {
+      const int i = static_cast<int>(64 * word) + std::countr_zero(bits);
+      sum += bins_[i];
+      if (sum >= target) return BinPowers()[i];
+    }
   }
   return std::pow(10.0, (kLowestDb + kBins * kDbPerBin) / 10);
 }

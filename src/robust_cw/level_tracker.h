@@ -7,7 +7,9 @@
 // heard, their own recent level does; either way it is learnt afresh.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <vector>
 
@@ -32,10 +34,9 @@ class DecayingHistogram {
   double growth_;  // each frame weighs this much more than the one before
   double increment_ = 1;
   double total_ = 0;
-  // The lowest and highest bins added to since the reset: the bins outside hold nothing, and
-  // the percentile's running sum need not pass over them.
-  int lowest_;
-  int highest_;
+  // One bit for each bin added to since the reset: the others hold nothing, and the
+  // percentile's running sum need not pass over them.
+  std::array<std::uint64_t, 9> filled_{};
 };
 
 class LevelTracker {
