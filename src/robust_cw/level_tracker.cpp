@@ -1,6 +1,8 @@
 #include "robust_cw/level_tracker.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -11,10 +13,14 @@ constexpr double kDbPerBin = 0.5;
 constexpr double kLowestDb = -200;
 constexpr int kBins = 520;  // up to +60 dB
 
-int BinOf(double power) {
-  if (!(power > 0)) return 0;
-  const int bin = static_cast<int>((10 * std::log10(power) - kLowestDb) / kDbPerBin);
-  return std::clamp(bin, 0, kBins - 1);
+// The power each bin stands for, its middle.
+const std::array<double, kBins>& BinPowers() {
+  static const std::array<double, kBins> powers = [] {
+    std::array<double, kBins> p{};
+    for (int i = 0; i < kBins; ++i) p[i] = std::pow(10.0, (kLowestDb + (i + 0.5) * kDbPerBin) / 10);
+    return p;
+  }();
+  return powers;
 }
 
 // ln I0(x), the Bessel function that weighs a tone of unknown phase.
@@ -104,7 +110,17 @@ constexpr double kQuietStaleFactor = 100;
 }  // namespace
 
 DecayingHistogram::DecayingHistogram(double framesPerSecond, double memorySeconds)
-    : bins_(kBins, 0.0), growth_(std::exp(1 / (framesPerSecond * memorySeconds))) {}
+    : bins_(kBins, 0.0),
+      growth_(std::exp(1 / (framesPerSecond * memorySeconds))) {
+  static_assert(kBins <= 64 * std::tuple_size_v<decltype(filled_)>);
+  BinPowers();  // built here, not on the first percentile in the audio path
+}
+
+int DecayingHistogram::binOf(double power) {
+  if (!(power > 0)) return 0;
+  const int bin = static_cast<int>((10 * std::log10(power) - kLowestDb) / kDbPerBin);
+  return std::clamp(bin, 0, kBins - 1);
+}
 
 void DecayingHistogram::setMemory(double frames) { growth_ = std::exp(1 / frames); }
 
@@ -112,10 +128,12 @@ void DecayingHistogram::reset() {
   std::fill(bins_.begin(), bins_.end(), 0.0);
   increment_ = 1;
   total_ = 0;
+  filled_.fill(0);
 }
 
-void DecayingHistogram::add(double power) {
-  bins_[BinOf(power)] += increment_;
+void DecayingHistogram::addToBin(int bin) {
+  bins_[bin] += increment_;
+  filled_[bin / 64] |= std::uint64_t{1} << (bin % 64);
   total_ += increment_;
   increment_ *= growth_;
   if (increment_ > 1e200) {  // rescale long before the weights overflow
@@ -128,10 +146,15 @@ void DecayingHistogram::add(double power) {
 double DecayingHistogram::percentile(double q) const {
   if (total_ <= 0) return 0;
   const double target = q * total_;
+  // The bins never added to hold 0: over them the running sum stays what it is.
+  if (target <= 0) return BinPowers()[0];
   double sum = 0;
-  for (int i = 0; i < kBins; ++i) {
-    sum += bins_[i];
-    if (sum >= target) return std::pow(10.0, (kLowestDb + (i + 0.5) * kDbPerBin) / 10);
+  for (std::size_t word = 0; word < filled_.size(); ++word) {
+    for (std::uint64_t bits = filled_[word]; bits != 0; bits &= bits - 1) {
+      const int i = static_cast<int>(64 * word) + std::countr_zero(bits);
+      sum += bins_[i];
+      if (sum >= target) return BinPowers()[i];
+    }
   }
   return std::pow(10.0, (kLowestDb + kBins * kDbPerBin) / 10);
 }
@@ -232,10 +255,11 @@ void LevelTracker::push(double power, bool keyDown, bool toneHolds) {
   // frame would then read as a mark. The levels stand still through it.
   if (!(power > 0)) return;
   // Percentiles shrug off a static crash, and follow a fade within a second.
-  slow_.add(power);
-  fast_.add(power);
-  quick_.add(power);
-  floor_.add(power);
+  const int bin = DecayingHistogram::binOf(power);
+  slow_.addToBin(bin);
+  fast_.addToBin(bin);
+  quick_.addToBin(bin);
+  floor_.addToBin(bin);
   sinceQuiet_ = toneHolds ? 0 : sinceQuiet_ + 1;  // a tone that holds its phase is no noise
   toneHolds_ = toneHolds;
   duty_ += dutyStep_ * ((keyDown ? 1.0 : 0.0) - duty_);
@@ -305,7 +329,9 @@ double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
   // over I0 of the prior's concentration.
   const double x = std::abs(2 * std::sqrt(mark_) * sum / noise_ + prior);
-  return -mark_ / noise_ + LogBesselI0(x) - LogBesselI0(std::abs(prior)) + kKeyDownPrior;
+  // No prior: ln I0(0) is 0, and taking 0 off changes nothing.
+  const double known = prior == std::complex<double>{} ? 0.0 : LogBesselI0(std::abs(prior));
+  return -mark_ / noise_ + LogBesselI0(x) - known + kKeyDownPrior;
 }
 
 }  // namespace sv::robust

@@ -7,7 +7,9 @@
 // heard, their own recent level does; either way it is learnt afresh.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <vector>
 
@@ -17,7 +19,10 @@ namespace sv::robust {
 class DecayingHistogram {
  public:
   DecayingHistogram(double framesPerSecond, double memorySeconds);
-  void add(double power);
+  void add(double power) { addToBin(binOf(power)); }
+  // The bin a power falls in: one logarithm for every histogram the same power goes to.
+  static int binOf(double power);
+  void addToBin(int bin);
   // The power below which the fraction q of the weight lies; 0 before anything was added.
   double percentile(double q) const;
   void reset();
@@ -29,6 +34,9 @@ class DecayingHistogram {
   double growth_;  // each frame weighs this much more than the one before
   double increment_ = 1;
   double total_ = 0;
+  // One bit for each bin added to since the reset: the others hold nothing, and the
+  // percentile's running sum need not pass over them.
+  std::array<std::uint64_t, 9> filled_{};
 };
 
 class LevelTracker {

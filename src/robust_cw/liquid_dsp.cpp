@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cassert>
 #include <complex>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 
 namespace sv::robust {
 
-std::vector<float> KaiserLowPass(double transition, double cutoff, double stopDb) {
+namespace {
+
+std::vector<float> DesignKaiserLowPass(double transition, double cutoff, double stopDb) {
   const unsigned length =
       estimate_req_filter_len(static_cast<float>(transition), static_cast<float>(stopDb)) | 1u;
   std::vector<float> taps(length);
@@ -19,6 +22,29 @@ std::vector<float> KaiserLowPass(double transition, double cutoff, double stopDb
                        taps.data());
   const double sum = std::accumulate(taps.begin(), taps.end(), 0.0);
   for (float& t : taps) t = static_cast<float>(t / sum);
+  return taps;
+}
+
+struct KaiserDesign {
+  double transition, cutoff, stopDb;
+  std::vector<float> taps;
+};
+
+// A skimmer builds the same few filters for every station: the window's Bessel function over
+// every tap made most of its start-up time.
+constexpr std::size_t kKeptDesigns = 16;
+
+}  // namespace
+
+std::vector<float> KaiserLowPass(double transition, double cutoff, double stopDb) {
+  static std::mutex mutex;
+  static std::vector<KaiserDesign> designs;
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (const KaiserDesign& d : designs) {
+    if (d.transition == transition && d.cutoff == cutoff && d.stopDb == stopDb) return d.taps;
+  }
+  std::vector<float> taps = DesignKaiserLowPass(transition, cutoff, stopDb);
+  if (designs.size() < kKeptDesigns) designs.push_back({transition, cutoff, stopDb, taps});
   return taps;
 }
 
