@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/safe_file.h"
+#include "platform/command_output.h"
 #include "platform/file_wave_input.h"
 
 namespace sv {
@@ -36,18 +36,7 @@ int RunDecodeCommand(const DecodeRequest& request, std::ostream& out, std::ostre
                         [&input](double gainDb) { input.setGainDb(gainDb); }};
   const std::string text = DecodeRecording(source, request.options, err, err) + "\n";
 
-  int status = 0;
-  if (request.outputPath.empty()) {
-    out << text << std::flush;
-  } else if (const std::string why = ReplaceFile(request.outputPath, text); !why.empty()) {
-    err << "sonavista: cannot write " << request.outputPath << ": " << why << "\n";
-    status = 1;
-  }
-  if (!input.readError().empty()) {
-    err << "sonavista: " << input.readError() << "\n";
-    status = 1;
-  }
-  return status;
+  return DeliverCommandOutput(text, request.outputPath, input.readError(), out, err);
 }
 
 }  // namespace sv

@@ -11,7 +11,7 @@
 
 #include "app/headless_adapters.h"
 #include "app/skimmer_mode.h"
-#include "core/safe_file.h"
+#include "platform/command_output.h"
 #include "platform/file_wave_input.h"
 #include "skimmer/skimmer.h"
 #include "skimmer/station_report.h"
@@ -105,18 +105,7 @@ int RunSkimCommand(const SkimRequest& request, bool progress, std::ostream& out,
                                                         ? skimmer::ReportFormat::Tsv
                                                         : skimmer::ReportFormat::Text);
   }
-  int status = 0;
-  if (request.outputPath.empty()) {
-    out << report << std::flush;
-  } else if (const std::string why = ReplaceFile(request.outputPath, report); !why.empty()) {
-    err << "sonavista: cannot write " << request.outputPath << ": " << why << "\n";
-    status = 1;
-  }
-  if (!input.readError().empty()) {
-    err << "sonavista: " << input.readError() << "\n";
-    status = 1;
-  }
-  return status;
+  return DeliverCommandOutput(report, request.outputPath, input.readError(), out, err);
 }
 
 }  // namespace sv

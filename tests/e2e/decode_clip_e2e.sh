@@ -5,24 +5,10 @@
 # nothing without complaint.
 # Usage: decode_clip_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 cwgen=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs the program with the given arguments; leaves stdout in out.txt, stderr in err.txt and the
-# exit status in $status.
-run() {
-  status=0
-  "$program" "$@" >out.txt 2>err.txt || status=$?
-}
+source "$here/headless_rig.sh"
 
 # The decoded characters without the separators the word handling writes.
 stream() {

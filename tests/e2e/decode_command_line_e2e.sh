@@ -16,21 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 cwgen=$(realpath "$2")
 golden=$here/decode_golden
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs the program; leaves stdout in out.txt, stderr in err.txt and the exit status in $status.
-run() {
-  status=0
-  "$program" "$@" >out.txt 2>err.txt || status=$?
-}
+source "$here/headless_rig.sh"
 
 generate() {
   local out=$1

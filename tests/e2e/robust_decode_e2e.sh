@@ -10,23 +10,10 @@
 # - the options of the window's own decoder are usage errors with --robust.
 # Usage: robust_decode_e2e.sh PATH/TO/sonavista PATH/TO/cwgen
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 cwgen=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs the program; leaves stdout in out.txt, stderr in err.txt and the exit status in $status.
-run() {
-  status=0
-  "$program" "$@" >out.txt 2>err.txt || status=$?
-}
+source "$here/headless_rig.sh"
 
 # Decodes with --robust and the options given; the text, trimmed, in $text (empty on failure).
 decode() {

@@ -6,21 +6,10 @@
 # - bad arguments are one line and exit 2, an unreadable recording one line and exit 1.
 # Usage: skim_command_e2e.sh PATH/TO/sonavista PATH/TO/cwscene
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 cwscene=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-run() {
-  status=0
-  "$program" "$@" >out.txt 2>err.txt || status=$?
-}
+source "$here/headless_rig.sh"
 
 cat >band.scene <<'SCENE'
 rate 48000

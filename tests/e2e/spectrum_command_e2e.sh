@@ -8,22 +8,9 @@
 #   output exits 1 with one line and leaves no file behind, nor changes one that was there.
 # Usage: spectrum_command_e2e.sh PATH/TO/sonavista
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs the program; leaves stdout in out.txt, stderr in err.txt and the exit status in $status.
-run() {
-  status=0
-  "$program" "$@" >out.txt 2>err.txt || status=$?
-}
+source "$here/headless_rig.sh"
 
 # Each tone on its own, then mixed, so that the levels are known.
 sox -n -r 44100 -b 16 -c 1 low.wav synth 3 sine 700 vol 0.5
