@@ -79,8 +79,9 @@ class LevelTracker {
   bool deciding() const { return ready() && snr() >= leastSnr_; }
   // The mark's signal-to-noise ratio in the matched bandwidth.
   double snr() const { return noise_ > 0 ? mark_ / noise_ : 0; }
-  // How far the mark level over the last second moves in a second, in dB (root mean square):
-  // about 1 for a steady signal, 5 or more in deep fading.
+  // How far the mark level over the last second moves in a second, in dB (from the median of
+  // the squared changes over the last few seconds, so one step of the level is no fade): about 1
+  // for a steady signal, 5 or more in deep fading.
   double swingDb() const { return std::sqrt(swing_); }
   // The swing has been measured: a second of marks, after the first, compared.
   bool swingMeasured() const { return swingUpdates_ > 2 * static_cast<int>(steadyDb_.size()); }
