@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "robust_cw/built.h"
+#include "robust_cw/fir_decimator.h"
 #include "robust_cw/liquid_dsp.h"
 
 namespace sv::robust {

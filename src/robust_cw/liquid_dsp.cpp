@@ -77,25 +77,4 @@ void Nco::reset() {
   setFrequency(cyclesPerSample_);
 }
 
-void FirDecimator::Deleter::operator()(firdecim_crcf_s* decimator) const {
-  firdecim_crcf_destroy(decimator);
-}
-
-FirDecimator::FirDecimator(int factor, std::vector<float> taps)
-    : decimator_(firdecim_crcf_create(static_cast<unsigned>(factor), taps.data(),
-                                      static_cast<unsigned>(taps.size()))),
-      factor_(factor),
-      length_(taps.size()) {}
-
-void FirDecimator::process(const std::complex<float>* in, std::size_t outputs,
-                           std::complex<float>* out) {
-  // liquid-dsp takes a non-const input, which it only reads.
-  firdecim_crcf_execute_block(decimator_.get(), const_cast<std::complex<float>*>(in),
-                              static_cast<unsigned>(outputs), out);
-}
-
-void FirDecimator::reset() {
-  firdecim_crcf_reset(decimator_.get());
-}
-
 }  // namespace sv::robust

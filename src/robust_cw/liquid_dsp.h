@@ -1,6 +1,6 @@
 // The liquid-dsp objects the pieces use, each held by a small class that creates it, destroys
 // it and says in plain words what it does, so that liquid-dsp's macro-made names
-// (nco_crcf_..., firdecim_crcf_...) stay in this file and its source.
+// (nco_crcf_..., liquid_firdes_...) stay in this file and its source.
 #pragma once
 
 #include <complex>
@@ -10,7 +10,6 @@
 #include <vector>
 
 struct nco_crcf_s;
-struct firdecim_crcf_s;
 
 namespace sv::robust {
 
@@ -37,27 +36,6 @@ class Nco {
   };
   std::unique_ptr<nco_crcf_s, Deleter> nco_;
   double cyclesPerSample_ = 0;
-};
-
-// Complex samples through a low-pass with real taps, keeping every factor-th output.
-class FirDecimator {
- public:
-  FirDecimator(int factor, std::vector<float> taps);
-  int factor() const { return factor_; }
-  // Delay in input samples.
-  double delay() const { return (static_cast<double>(length_) - 1) / 2; }
-  // factor() x outputs samples in, `outputs` out. Output k is taken as input k x factor
-  // comes in (the first of its group, as liquid-dsp does), so that is its newest input.
-  void process(const std::complex<float>* in, std::size_t outputs, std::complex<float>* out);
-  void reset();
-
- private:
-  struct Deleter {
-    void operator()(firdecim_crcf_s* decimator) const;
-  };
-  std::unique_ptr<firdecim_crcf_s, Deleter> decimator_;
-  int factor_;
-  std::size_t length_;
 };
 
 }  // namespace sv::robust
