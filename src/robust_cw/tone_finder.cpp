@@ -122,15 +122,22 @@ bool ToneFinder::takeSpectrum() {
 // left out, so that the crash does not look like keying everywhere. A crash is short: a raised
 // floor that lasts is the new noise level (or the end of a recording's digital silence).
 bool ToneFinder::isCrash() {
-  const int n = lastBin_ - firstBin_ + 1;
-  std::copy(power_.begin() + firstBin_, power_.begin() + lastBin_ + 1, sorted_.begin());
-  std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
-  if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_ && skipped_ < kLongestCrash) {
+  if (spectra_ > 0 && skipped_ < kLongestCrash && medianPowerAbove(kCrashFactor * noiseLevel_)) {
     ++skipped_;
     return true;
   }
   skipped_ = 0;
   return false;
+}
+
+// The median bin (the (n / 2)-th from the lowest) lies above a level when no more than n / 2 bins
+// lie at or below it: a count, where finding the median would take a partial sort.
+bool ToneFinder::medianPowerAbove(double level) const {
+  const int n = lastBin_ - firstBin_ + 1;
+  const auto atOrBelow =
+      std::count_if(power_.begin() + firstBin_, power_.begin() + lastBin_ + 1,
+                    [level](double p) { return p <= level; });
+  return atOrBelow <= n / 2;
 }
 
 void ToneFinder::updateNoiseLevel() {

@@ -54,6 +54,7 @@ class ToneFinder {
   ToneFinder(int workingRate, double lowHz, double highHz, std::size_t mostCandidates);
   bool takeSpectrum();
   bool isCrash();
+  bool medianPowerAbove(double level) const;
   void updateNoiseLevel();
   double binScore(int bin) const;
   double refine(int bin) const;
@@ -72,7 +73,7 @@ class ToneFinder {
   bool newSpectrum_ = false;
   std::vector<double> power_;              // of the spectrum just taken
   std::vector<double> mean_, meanSquare_;  // running power statistics per bin
-  std::vector<double> sorted_;             // scratch for the medians
+  std::vector<double> sorted_;             // scratch for the noise level
   std::vector<double> scores_;             // per bin, after the last spectrum
   double weight_ = 0;                      // sum of the running weights, for the start
   double noiseLevel_ = 0;                  // median bin mean power

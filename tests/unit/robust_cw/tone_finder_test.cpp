@@ -121,6 +121,30 @@ TEST(ToneFinder, ASteadyCarrierOrNoiseAloneIsNoCandidate) {
   }
 }
 
+// A static crash lifts the whole band for a spectrum or two: those are left out. A floor that
+// rises and stays is the new noise: after a few spectra left out, they are taken in again.
+TEST(ToneFinder, LeavesOutACrashButNotALastingRiseOfTheFloor) {
+  const struct {
+    const char* what;
+    double riseSeconds;
+    int fewestLeftOut, mostLeftOut;
+  } cases[] = {{"a crash of 20 ms", 0.02, 1, 2}, {"a floor 20 dB up for 4 s", 4, 3, 40}};
+  for (const auto& c : cases) {
+    ToneFinder finder = Make();
+    std::vector<float> x = CarrierInNoise(2 + c.riseSeconds + 2, 0.01, 0, 0);
+    const auto from = static_cast<std::size_t>(2 * kRate);
+    const auto to = from + static_cast<std::size_t>(c.riseSeconds * kRate);
+    for (std::size_t n = from; n < to; ++n) x[n] *= 10;
+    const std::span<const float> all(x);
+    Feed(finder, all.first(from), [] {});
+    ASSERT_EQ(finder.spectra(), static_cast<int>(from) / finder.spectrumSize()) << c.what;
+    Feed(finder, all.subspan(from), [] {});
+    const int leftOut = static_cast<int>(x.size()) / finder.spectrumSize() - finder.spectra();
+    EXPECT_GE(leftOut, c.fewestLeftOut) << c.what;
+    EXPECT_LE(leftOut, c.mostLeftOut) << c.what;
+  }
+}
+
 TEST(ToneFinder, ResetForgetsTheTones) {
   ToneFinder finder = Make();
   Feed(finder, KeyedTone("CQ DE DL1ABC K", 700, -20, 3, 10), [] {});
