@@ -33,6 +33,13 @@ double ConcentrationOf(double r) {
   return 1 / (r * r * r - 4 * r * r + 3 * r);
 }
 
+// The phase brought within +-pi, as std::remainder by a turn brings it, to the bit: a phase
+// within +-pi already (a step on from one that was, nearly always) is its own remainder.
+double WithinATurn(double phase) {
+  if (std::abs(phase) <= std::numbers::pi) return phase;
+  return std::remainder(phase, 2 * std::numbers::pi);
+}
+
 }  // namespace
 
 CarrierPhase::CarrierPhase(double framesPerSecond, int longestSum)
@@ -70,7 +77,7 @@ void CarrierPhase::retune(double hz) {
 
 void CarrierPhase::reverse() {
   step_ = -step_;
-  phase_ = std::remainder(phase_ + step_, 2 * std::numbers::pi);
+  phase_ = WithinATurn(phase_ + step_);
   // The last frames of the new direction are the next ones of the old.
   const std::size_t n = phases_.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -100,7 +107,7 @@ void CarrierPhase::follow(std::complex<double> sum, double markProbability, doub
       concentration_ = kConcentrationGain * ConcentrationOf(std::clamp(fit_, 0.0, kBestFit));
     }
   }
-  phase_ = std::remainder(phase_ + step_, 2 * std::numbers::pi);
+  phase_ = WithinATurn(phase_ + step_);
   pos_ = (pos_ + 1) % phases_.size();
   phases_[pos_] = phase_;
 }
