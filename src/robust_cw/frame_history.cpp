@@ -12,6 +12,7 @@ void FrameHistory::start(std::int64_t firstFrame, std::int64_t firstKept) {
   lockFrame_ = firstFrame;
   firstKept_ = firstKept;
   retuneCount_ = 0;
+  ++starts_;
 }
 
 bool FrameHistory::push(std::complex<float> z) {

@@ -31,6 +31,8 @@ class FrameHistory {
   // Frames counted since the start, by frame number: the next frame's number.
   std::int64_t end() const { return end_; }
   std::int64_t lockFrame() const { return lockFrame_; }
+  // How often it was started: the frames by number are others since.
+  std::int64_t starts() const { return starts_; }
   // The oldest frame still kept.
   std::int64_t oldest() const;
   std::complex<float> at(std::int64_t frame) const { return frames_.at(frame); }
@@ -48,6 +50,7 @@ class FrameHistory {
   std::int64_t end_ = 0;
   std::int64_t lockFrame_ = 0;
   std::int64_t firstKept_ = 0;
+  std::int64_t starts_ = 0;
 };
 
 }  // namespace sv::robust

@@ -4,6 +4,7 @@
 // channel, but the old tuning's matched sum, coherent over most of a dot, cancels it.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <optional>
 
@@ -18,7 +19,21 @@ struct KeyingOffsetInput {
   int leastFrames = 0;  // frames above the noise that the estimate needs
 };
 
-// The offset in hertz, or none while too few frames stand above the noise.
-std::optional<double> KeyingOffset(const FrameHistory& frames, const KeyingOffsetInput& in);
+// Asked after every spectrum of a pause, with the same stretches and only newer frames: it keeps
+// the sums of its last answer and adds only the frames that came since, which makes the same
+// sums as adding them all up afresh.
+class KeyingOffset {
+ public:
+  // The offset in hertz, or none while too few frames stand above the noise.
+  std::optional<double> estimate(const FrameHistory& frames, const KeyingOffsetInput& in);
+
+ private:
+  // What the sums were taken over: the stretches, the history's start, the frames in by then,
+  // the frames added.
+  std::int64_t quietFrom_ = -1, keyedFrom_ = -1, starts_ = -1, quietTo_ = 0, addedTo_ = 0;
+  double least_ = 0;  // the power of a frame that holds the tone
+  std::complex<double> steps_{};
+  int strong_ = 0;
+};
 
 }  // namespace sv::robust

@@ -16,6 +16,7 @@
 #include "robust_cw/built.h"
 #include "robust_cw/channel.h"
 #include "robust_cw/frame_history.h"
+#include "robust_cw/keying_offset.h"
 #include "robust_cw/front_end.h"
 #include "robust_cw/morse_trie.h"
 #include "robust_cw/output_gate.h"
@@ -161,6 +162,7 @@ class RobustCwDecoder {
   Reading reading_;
   Reading trial_;  // a second speed hypothesis after a pause
   FrameHistory frames_;
+  KeyingOffset keyingOffset_;  // of keying heard through the channel in a pause
   OutputGate gate_;
   Ring<float> working_;            // the last seconds at the working rate, for a late lock
   std::int64_t workingCount_ = 0;  // working samples since the start

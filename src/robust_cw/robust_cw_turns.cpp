@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 
-#include "robust_cw/keying_offset.h"
 #include "robust_cw/robust_cw_decoder.h"
 
 namespace sv::robust {
@@ -47,11 +46,11 @@ void RobustCwDecoder::watchForTurn() {
   std::optional<double> near;
   if (turns_.paused()) {
     const std::int64_t start = turns_.pauseStart(), told = turns_.pauseTold();
-    near = KeyingOffset(frames_, {.quietFrom = start + (told - start) / 4,
-                                  .keyedFrom = told,
-                                  .framesPerSecond = channel_.frameRate(),
-                                  .leastFrames = static_cast<int>(kNearKeyingSeconds *
-                                                                  channel_.frameRate())});
+    near = keyingOffset_.estimate(frames_, {.quietFrom = start + (told - start) / 4,
+                                          .keyedFrom = told,
+                                          .framesPerSecond = channel_.frameRate(),
+                                          .leastFrames = static_cast<int>(
+                                              kNearKeyingSeconds * channel_.frameRate())});
   }
   const KeyRun open = reading_.openRun();
   const bool speedKnown = reading_.timing().ready();
