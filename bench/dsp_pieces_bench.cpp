@@ -1,19 +1,21 @@
 // The robust decoder's library pieces on a second of 48 kHz audio (a keyed tone in noise) in
 // blocks of 480 samples: the front end (libsoxr to 8 kHz, and liquid-dsp's resampler it was
-// chosen over), the channel and the tone finder. Items are input samples, so items per second
+// chosen over), the channel, its last low-pass stage (ours, and liquid-dsp's decimator it was
+// chosen over) and the tone finder. Items are input samples, so items per second
 // over 48000 is the factor of real time.
 #include <benchmark/benchmark.h>
 
 // liquid-dsp's C header takes std::complex for its complex types once <complex> is in.
+#include <complex>
 #include <liquid/liquid.h>
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "robust_cw/channel.h"
+#include "robust_cw/fir_decimator.h"
 #include "robust_cw/front_end.h"
 #include "robust_cw/tone_finder.h"
 
@@ -72,9 +74,9 @@ void BM_FrontEndLiquidTo8k(benchmark::State& state) {
 }
 BENCHMARK(BM_FrontEndLiquidTo8k);
 
-// The channel (liquid-dsp's oscillator and decimating filters) at 8 kHz, down to 500 frames a
-// second.
-void BM_ChannelLiquidAt8k(benchmark::State& state) {
+// The channel (liquid-dsp's oscillator, our decimating low-pass stages) at 8 kHz, down to 500
+// frames a second.
+void BM_ChannelAt8k(benchmark::State& state) {
   const std::vector<float> in = KeyedToneInNoise(8000);
   Built<Channel> built = Channel::Make(8000);
   Channel& channel = built.piece();
@@ -88,7 +90,53 @@ void BM_ChannelLiquidAt8k(benchmark::State& state) {
   state.counters["delay_ms"] = channel.delayWorking() / 8.0;
   Report(state, kInputRate);
 }
-BENCHMARK(BM_ChannelLiquidAt8k);
+BENCHMARK(BM_ChannelAt8k);
+
+// The channel's last stage as the decoder drives it, one output per call: a 185-tap low-pass
+// keeping every 8th sample, ours against liquid-dsp's decimator it replaced (the same bits).
+constexpr int kStageFactor = 8;
+constexpr unsigned kStageTaps = 185;
+
+std::vector<std::complex<float>> StageInput() {
+  const std::vector<float> x = KeyedToneInNoise(8000);
+  return {x.begin(), x.end()};
+}
+
+std::vector<float> StageTaps() {
+  std::vector<float> taps(kStageTaps);
+  liquid_firdes_kaiser(kStageTaps, 0.5f / kStageFactor, 86.7f, 0, taps.data());
+  return taps;
+}
+
+void BM_FinalStageOurs(benchmark::State& state) {
+  const std::vector<std::complex<float>> in = StageInput();
+  FirDecimator stage(kStageFactor, StageTaps());
+  std::complex<float> out;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + kStageFactor <= in.size(); i += kStageFactor) {
+      stage.process(in.data() + i, 1, &out);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  Report(state, in.size());
+}
+BENCHMARK(BM_FinalStageOurs);
+
+void BM_FinalStageLiquid(benchmark::State& state) {
+  std::vector<std::complex<float>> in = StageInput();
+  std::vector<float> taps = StageTaps();
+  firdecim_crcf stage = firdecim_crcf_create(kStageFactor, taps.data(), kStageTaps);
+  std::complex<float> out;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + kStageFactor <= in.size(); i += kStageFactor) {
+      firdecim_crcf_execute(stage, in.data() + i, &out);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  firdecim_crcf_destroy(stage);
+  Report(state, in.size());
+}
+BENCHMARK(BM_FinalStageLiquid);
 
 // The tone finder (FFTW, every candidate ranked) at 8 kHz.
 void BM_ToneFinder(benchmark::State& state) {
