@@ -71,15 +71,12 @@ ToneFinder::ToneFinder(int workingRate, double lowHz, double highHz, std::size_t
 
 void ToneFinder::reset() {
   std::fill(history_.begin(), history_.end(), 0.0f);
-  std::fill(mean_.begin(), mean_.end(), 0.0);
-  std::fill(meanSquare_.begin(), meanSquare_.end(), 0.0);
+  restartStatistics();
   std::fill(scores_.begin(), scores_.end(), 0.0);
   historyPos_ = 0;
   sinceSpectrum_ = 0;
   newSpectrum_ = false;
-  weight_ = 0;
   noiseLevel_ = 0;
-  spectra_ = 0;
   skipped_ = 0;
   found_ = 0;
   ranked_ = true;
@@ -120,17 +117,29 @@ bool ToneFinder::takeSpectrum() {
 
 // A static crash lifts the whole band at once, which no keyed tone does: such a spectrum is
 // left out, so that the crash does not look like keying everywhere. A crash is short: a raised
-// floor that lasts is the new noise level (or the end of a recording's digital silence).
+// floor that lasts is the new noise level (the receiver's audio coming back, the volume turned
+// up, the end of a recording's digital silence). The statistics then start afresh from it, as
+// at the start: for seconds each bin's power would span both levels and spread like keying,
+// the whole band over.
 bool ToneFinder::isCrash() {
   const int n = lastBin_ - firstBin_ + 1;
   std::copy(power_.begin() + firstBin_, power_.begin() + lastBin_ + 1, sorted_.begin());
   std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
-  if (spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_ && skipped_ < kLongestCrash) {
+  const bool raised = spectra_ > 0 && sorted_[n / 2] > kCrashFactor * noiseLevel_;
+  if (raised && skipped_ < kLongestCrash) {
     ++skipped_;
     return true;
   }
+  if (raised) restartStatistics();
   skipped_ = 0;
   return false;
+}
+
+void ToneFinder::restartStatistics() {
+  std::fill(mean_.begin(), mean_.end(), 0.0);
+  std::fill(meanSquare_.begin(), meanSquare_.end(), 0.0);
+  weight_ = 0;
+  spectra_ = 0;
 }
 
 void ToneFinder::updateNoiseLevel() {

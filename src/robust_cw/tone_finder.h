@@ -44,7 +44,7 @@ class ToneFinder {
   // The keying strength at a frequency (its nearest bin).
   double scoreAt(double hz) const;
 
-  // Spectra taken in since the last reset.
+  // Spectra taken in since the last reset, or since the noise stepped up.
   int spectra() const { return spectra_; }
   double binHz() const { return binHz_; }
   int spectrumSize() const { return spectrum_.size(); }
@@ -54,6 +54,7 @@ class ToneFinder {
   ToneFinder(int workingRate, double lowHz, double highHz, std::size_t mostCandidates);
   bool takeSpectrum();
   bool isCrash();
+  void restartStatistics();
   void updateNoiseLevel();
   double binScore(int bin) const;
   double refine(int bin) const;
