@@ -12,8 +12,8 @@ characters the decoder prints beyond what was sent:
   call+D          a weak call (+3 dB) followed by 8 s of noise D dB louder than its own.
   fade out        a call at +10 dB whose tone fades to nothing over its last 3 s, then 8 s of
                   its noise.
-  For the last two, "beyond" is what the whole clip prints over what the same clip cut 1 s
-  after the signal ends prints: the trail read in the noise after it.
+  For the last two, "beyond" is what the whole clip prints over what the signal prints
+  followed by 1 s of its own noise alone: the trail read in the noise after it.
 D runs through 10, 20, 30 and 40 dB.
 
 First word. Clean clips (-6 dBFS, no noise) of calls at 12..40 WPM and 8000..48000 Hz: the share
@@ -119,6 +119,7 @@ def garbage_clip(bench, kind, draw):
         d = int(kind[5:])
         signal = bench.cwgen_clip(tag + "_s.wav", call, rate, seed, common + ["--snr", "3"])
         after = noise_like(rng, signal[: rate], 8, rate, d)
+        tail = noise_like(rng, signal[: rate], 1, rate, 0)
     else:  # fade out
         signal = bench.cwgen_clip(tag + "_s.wav", call + " " + call, rate, seed, common)
         noise = noise_like(rng, np.full(1, 10 ** (-30 / 20) / np.sqrt(2)), len(signal) / rate,
@@ -126,8 +127,9 @@ def garbage_clip(bench, kind, draw):
         fade = np.clip((len(signal) - np.arange(len(signal))) / (3 * rate), 0, 1)
         signal = signal * fade + noise
         after = noise_like(rng, noise, 8, rate, 0)
+        tail = after[: rate]
     whole = bench.decode(np.concatenate([signal, after]), rate, tag + ".wav")
-    cut = bench.decode(np.concatenate([signal, after[: rate]]), rate, tag + "_cut.wav")
+    cut = bench.decode(np.concatenate([signal, tail]), rate, tag + "_cut.wav")
     return max(0, printed(whole) - printed(cut)), whole
 
 
