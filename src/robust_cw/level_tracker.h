@@ -91,6 +91,9 @@ class LevelTracker {
   bool noiseIsStale(double gapNoise) const;
   bool gapsStandAbove(double gapNoise) const;
   void relearnNoise();
+  // A frame's power, a clean signal's gap (digital silence just after a sound) taken for the
+  // noise far under the mark; 0 for other digital silence.
+  double cleanGap(double power) const;
 
   int warmUpFrames_;
   // slow_ gives the noise before the gaps have been heard, fast_ the mark over the last second,
@@ -120,6 +123,8 @@ class LevelTracker {
   int sinceQuiet_ = 0;  // frames since the last one known to hold noise alone
   int staleAfter_ = 0;  // frames without one after which the noise may have gone stale
   double leastFloorMemory_;  // frames
+  int sinceSound_ = 0;       // frames of digital silence on end
+  int cleanGapFrames_;       // digital silence up to this long is a clean signal's gap
 };
 
 }  // namespace sv::robust
