@@ -127,6 +127,20 @@ int DecayingHistogram::binOf(double power) {
 
 void DecayingHistogram::setMemory(double frames) { growth_ = std::exp(1 / frames); }
 
+void DecayingHistogram::scale(double factor) {
+  const int shift = static_cast<int>(std::lround(10 * std::log10(factor) / kDbPerBin));
+  if (shift == 0) return;
+  std::vector<double> moved(bins_.size(), 0.0);
+  filled_.fill(0);
+  for (int i = 0; i < kBins; ++i) {
+    if (bins_[i] == 0) continue;
+    const int to = std::clamp(i + shift, 0, kBins - 1);
+    moved[to] += bins_[i];
+    filled_[to / 64] |= std::uint64_t{1} << (to % 64);
+  }
+  bins_.swap(moved);
+}
+
 void DecayingHistogram::reset() {
   std::fill(bins_.begin(), bins_.end(), 0.0);
   increment_ = 1;
@@ -247,6 +261,19 @@ bool LevelTracker::noiseIsStale(double gapNoise) const {
   if (sinceQuiet_ < staleAfter_) return false;
   const double floor = floor_.percentile(kFloorPercentile) / kFloorScale;
   return floor > kStaleFactor * gapNoise && floor > kFloorOfMark * (mark_ + gapNoise);
+}
+
+void LevelTracker::scale(double factor) {
+  if (!(factor > 0)) return;
+  for (DecayingHistogram* h : {&slow_, &fast_, &quick_, &quiet_, &floor_, &recentQuiet_}) {
+    h->scale(factor);
+  }
+  noise_ *= factor;
+  mark_ *= factor;
+}
+
+bool LevelTracker::noisy() const {
+  return ready() && noise_ > 2 * kCleanNoise * mark_;
 }
 
 // Forgets the noise and warms up again; the mark level follows within a second anyway.

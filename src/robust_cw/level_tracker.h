@@ -28,6 +28,8 @@ class DecayingHistogram {
   void reset();
   // From now on older frames weigh e times less every `frames` frames.
   void setMemory(double frames);
+  // Every power added so far is taken for `factor` times what it was.
+  void scale(double factor);
 
  private:
   std::vector<double> bins_;
@@ -52,6 +54,11 @@ class LevelTracker {
   // in the noise without taking a crash for one.
   void pushQuiet(double power, double blankedPower);
   void reset();
+  // The noise over the whole band has risen `factor` times at once (the volume turned up, the
+  // receiver's audio coming back): every level learnt so far is taken for that much higher.
+  void scale(double factor);
+  // The noise is real noise, not the floor that a clean recording's is held at.
+  bool noisy() const;
   // The matched sum covers this many frames: the gaps that give the noise come at least once
   // in so many of them.
   void setSumLength(int frames);

@@ -15,6 +15,7 @@ constexpr double kMemorySeconds = 1.5;
 // A spectrum whose median bin is this many times the usual noise level holds a crash.
 constexpr double kCrashFactor = 4;
 constexpr int kLongestCrash = 3;  // spectra
+constexpr int kRisenSpectra = 8;  // about two thirds of a second
 
 // About a sixteenth of a second: bins of about 16 Hz, narrow enough to part stations, short
 // enough that a dot of fast keying still swings the power.
@@ -76,6 +77,9 @@ void ToneFinder::reset() {
   historyPos_ = 0;
   sinceSpectrum_ = 0;
   newSpectrum_ = false;
+  noiseRise_ = 1;
+  floorBefore_ = 0;
+  raisedFor_ = 0;
   noiseLevel_ = 0;
   skipped_ = 0;
   found_ = 0;
@@ -84,6 +88,7 @@ void ToneFinder::reset() {
 
 std::size_t ToneFinder::process(std::span<const float> working) {
   newSpectrum_ = false;
+  noiseRise_ = 1;
   std::size_t taken = 0;
   while (taken < working.size()) {
     history_[historyPos_] = working[taken++];
@@ -130,9 +135,28 @@ bool ToneFinder::isCrash() {
     ++skipped_;
     return true;
   }
-  if (raised) restartStatistics();
+  if (raised) {
+    floorBefore_ = noiseLevel_;
+    raisedFor_ = skipped_;
+    restartStatistics();
+  }
   skipped_ = 0;
+  followRise(sorted_[n / 2]);
   return false;
+}
+
+// A few crashes in a row can outlast kLongestCrash: the rise is told only once the floor has
+// stood above the old noise for kRisenSpectra, and measured then, for the median of one
+// spectrum's powers is ln 2 of their mean, for noise.
+void ToneFinder::followRise(double median) {
+  if (floorBefore_ <= 0) return;
+  if (median <= kCrashFactor * floorBefore_) {
+    floorBefore_ = 0;
+    return;
+  }
+  if (++raisedFor_ < kRisenSpectra) return;
+  noiseRise_ = median / std::numbers::ln2 / floorBefore_;
+  floorBefore_ = 0;
 }
 
 void ToneFinder::restartStatistics() {

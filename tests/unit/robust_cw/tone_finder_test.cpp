@@ -132,12 +132,17 @@ TEST(ToneFinder, NoiseThatStepsUpIsNoCandidate) {
     for (std::size_t n = 0; n < step; ++n)
       noise[n] *= static_cast<float>(std::pow(10.0, -stepDb / 20));
     double strongest = 0;
+    std::vector<double> rises;
     Feed(finder, noise, [&] {
+      if (finder.noiseRise() != 1) rises.push_back(finder.noiseRise());
       if (finder.spectra() < 8) return;
       for (const ToneFinder::Candidate& candidate : finder.candidates())
         strongest = std::max(strongest, candidate.score);
     });
     EXPECT_LT(strongest, kAcquireScore) << "a step of " << stepDb << " dB";
+    // The rise is told once, for the decoder to raise the levels it learnt with it.
+    ASSERT_EQ(rises.size(), 1u) << "a step of " << stepDb << " dB";
+    EXPECT_NEAR(10 * std::log10(rises[0]), stepDb, 1.5);
   }
 }
 
