@@ -42,6 +42,9 @@ constexpr double kNoiseQuantileZ = -0.8416;
 // A clean recording has next to no noise: it is taken 40 dB under the mark, which is plenty
 // and keeps the likelihoods within what doubles resolve.
 constexpr double kCleanNoise = 1e-4;
+// Digital silence this short after a sound is a clean signal's gap, not the input muted: about
+// a word gap at 20 WPM.
+constexpr double kCleanGapSeconds = 0.3;
 
 // Share of the quiet histogram's memory that must have been heard before it gives the noise.
 constexpr double kLeastQuietWeight = 0.15;
@@ -124,6 +127,20 @@ int DecayingHistogram::binOf(double power) {
 
 void DecayingHistogram::setMemory(double frames) { growth_ = std::exp(1 / frames); }
 
+void DecayingHistogram::scale(double factor) {
+  const int shift = static_cast<int>(std::lround(10 * std::log10(factor) / kDbPerBin));
+  if (shift == 0) return;
+  std::vector<double> moved(bins_.size(), 0.0);
+  filled_.fill(0);
+  for (int i = 0; i < kBins; ++i) {
+    if (bins_[i] == 0) continue;
+    const int to = std::clamp(i + shift, 0, kBins - 1);
+    moved[to] += bins_[i];
+    filled_[to / 64] |= std::uint64_t{1} << (to % 64);
+  }
+  bins_.swap(moved);
+}
+
 void DecayingHistogram::reset() {
   std::fill(bins_.begin(), bins_.end(), 0.0);
   increment_ = 1;
@@ -174,7 +191,8 @@ LevelTracker::LevelTracker(double framesPerSecond)
       lowScale_(kNoiseScale),
       dutyStep_(1 / framesPerSecond),
       quietStep_(1 / (3.0 * framesPerSecond)),
-      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond) {
+      leastFloorMemory_(kLeastFloorMemorySeconds * framesPerSecond),
+      cleanGapFrames_(static_cast<int>(kCleanGapSeconds * framesPerSecond)) {
   setSumLength(1);
 }
 
@@ -194,6 +212,7 @@ void LevelTracker::reset() {
   recentQuiet_.reset();
   recentQuietCount_ = 0;
   sinceQuiet_ = 0;
+  sinceSound_ = 0;
   toneHolds_ = false;
   std::fill(steadyDb_.begin(), steadyDb_.end(), 0.0);
   steadyDbPos_ = 0;
@@ -208,7 +227,17 @@ void LevelTracker::reset() {
   frames_ = 0;
 }
 
+double LevelTracker::cleanGap(double power) const {
+  if (power > 0) return power;
+  // In the middle of such a gap (the frame just pushed was silent too), not a quiet frame from
+  // before the matched sums were filled.
+  const bool inGap = sinceSound_ > 0 && sinceSound_ <= cleanGapFrames_;
+  return mark_ > 0 && inGap ? kCleanNoise * mark_ : 0;
+}
+
 void LevelTracker::pushQuiet(double power, double blankedPower) {
+  power = cleanGap(power);
+  blankedPower = cleanGap(blankedPower);
   if (!(power > 0)) return;  // digital silence, as above
   quiet_.add(power);
   quietWeight_ += quietStep_ * (1 - quietWeight_);
@@ -234,6 +263,19 @@ bool LevelTracker::noiseIsStale(double gapNoise) const {
   return floor > kStaleFactor * gapNoise && floor > kFloorOfMark * (mark_ + gapNoise);
 }
 
+void LevelTracker::scale(double factor) {
+  if (!(factor > 0)) return;
+  for (DecayingHistogram* h : {&slow_, &fast_, &quick_, &quiet_, &floor_, &recentQuiet_}) {
+    h->scale(factor);
+  }
+  noise_ *= factor;
+  mark_ *= factor;
+}
+
+bool LevelTracker::noisy() const {
+  return ready() && noise_ > 2 * kCleanNoise * mark_;
+}
+
 // Forgets the noise and warms up again; the mark level follows within a second anyway.
 void LevelTracker::relearnNoise() {
   slow_.reset();
@@ -252,7 +294,12 @@ void LevelTracker::relearnNoise() {
 void LevelTracker::push(double power, bool keyDown, bool toneHolds) {
   // Digital silence (the input muted, a recording's silent start, or before it plays) holds no
   // noise to learn: it would set the noise far under the noise that follows, whose every
-  // frame would then read as a mark. The levels stand still through it.
+  // frame would then read as a mark. The levels stand still through it. The gaps of a clean
+  // signal are digital silence too, but short ones: they are what they are, noise far under the
+  // mark. Left out, they left the low percentiles to the marks' edges, which then stood for the
+  // noise, and a clean signal's first words were read as noise.
+  sinceSound_ = power > 0 ? 0 : sinceSound_ + 1;
+  power = cleanGap(power);
   if (!(power > 0)) return;
   // Percentiles shrug off a static crash, and follow a fade within a second.
   const int bin = DecayingHistogram::binOf(power);

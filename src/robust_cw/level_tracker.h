@@ -28,6 +28,8 @@ class DecayingHistogram {
   void reset();
   // From now on older frames weigh e times less every `frames` frames.
   void setMemory(double frames);
+  // Every power added so far is taken for `factor` times what it was.
+  void scale(double factor);
 
  private:
   std::vector<double> bins_;
@@ -52,6 +54,11 @@ class LevelTracker {
   // in the noise without taking a crash for one.
   void pushQuiet(double power, double blankedPower);
   void reset();
+  // The noise over the whole band has risen `factor` times at once (the volume turned up, the
+  // receiver's audio coming back): every level learnt so far is taken for that much higher.
+  void scale(double factor);
+  // The noise is real noise, not the floor that a clean recording's is held at.
+  bool noisy() const;
   // The matched sum covers this many frames: the gaps that give the noise come at least once
   // in so many of them.
   void setSumLength(int frames);
@@ -91,6 +98,9 @@ class LevelTracker {
   bool noiseIsStale(double gapNoise) const;
   bool gapsStandAbove(double gapNoise) const;
   void relearnNoise();
+  // A frame's power, a clean signal's gap (digital silence just after a sound) taken for the
+  // noise far under the mark; 0 for other digital silence.
+  double cleanGap(double power) const;
 
   int warmUpFrames_;
   // slow_ gives the noise before the gaps have been heard, fast_ the mark over the last second,
@@ -120,6 +130,8 @@ class LevelTracker {
   int sinceQuiet_ = 0;  // frames since the last one known to hold noise alone
   int staleAfter_ = 0;  // frames without one after which the noise may have gone stale
   double leastFloorMemory_;  // frames
+  int sinceSound_ = 0;       // frames of digital silence on end
+  int cleanGapFrames_;       // digital silence up to this long is a clean signal's gap
 };
 
 }  // namespace sv::robust

@@ -32,6 +32,11 @@ class MarkDetector {
   double process(std::complex<float> z, std::int64_t frame, const KeySegmenter& segmenter);
   // Forgets the signal; the noise and mark levels stay if `keepLevels`.
   void reset(bool keepLevels);
+  // The noise over the whole band has risen `factor` times at once.
+  void scaleLevels(double factor) {
+    levels_.scale(factor);
+    power_.levels().scale(factor);
+  }
   // The matched sum covers this many frames (clamped to what the history holds).
   void setSumLength(int frames);
   // After a reset that kept the levels, for the frames of `history` to be read again: the

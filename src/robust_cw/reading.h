@@ -85,6 +85,9 @@ class Reading {
   bool phaseLocked() const { return detector_.carrier().locked(); }
   double loopOffsetHz() const { return detector_.carrier().offsetHz(); }
   std::complex<double> phaseStep() const { return detector_.phaseStep(); }
+  // The noise over the whole band has risen `factor` times at once: the levels learnt are
+  // taken for that much higher.
+  void scaleLevels(double factor) { detector_.scaleLevels(factor); }
   // The channel's tuning moved by this many hertz.
   void retune(double hz) { detector_.retune(hz); }
 

@@ -45,6 +45,9 @@ constexpr std::size_t kHeldSymbols = 256;
 // by power alone, and shown without the wait.
 constexpr double kLatestRereadSeconds = kFrameSeconds - 2;
 constexpr double kRereadBelowSnr = 40;
+// The noise rises at most this much at once (50 dB): a floor that rises more rose from digital
+// silence, which the finder heard but the levels did not.
+constexpr double kMostNoiseRise = 1e5;
 // Steps of the tuning kept for following the phase back: one every kTrackEvery frames.
 constexpr std::size_t kRetunes = 128;
 constexpr int kTrackEvery = 100;
@@ -299,6 +302,17 @@ void RobustCwDecoder::deliver(Delivery delivery) {
 }
 
 void RobustCwDecoder::onSpectrum() {
+  // A floor raised over the whole band for longer than a crash lasts is louder noise, whatever
+  // the tone does. The reading's levels learn the noise in the gaps: they would read the louder
+  // noise as marks, and in it the gaps they learn from are its quietest spells, whose level
+  // stays near the old noise. So they are raised with it: the volume turned up raises the
+  // mark too, and where only the noise rose (the receiver's audio coming back after the
+  // signal) the mark taken too high reads the noise as key up until the mark level follows.
+  // A clean recording's floor rises from nothing with every mark after a long gap: its levels
+  // know no noise to raise.
+  if (finder_.noiseRise() != 1 && tunedHz_ > 0 && reading_.levels().noisy()) {
+    reading_.scaleLevels(std::min(finder_.noiseRise(), kMostNoiseRise));
+  }
   const double bin = finder_.binHz();
   const ToneFinder::Candidate best = finder_.best(searchLow(), searchHigh());
   const Acquisition::Observation seen{

@@ -15,6 +15,7 @@ constexpr double kMemorySeconds = 1.5;
 // A spectrum whose median bin is this many times the usual noise level holds a crash.
 constexpr double kCrashFactor = 4;
 constexpr int kLongestCrash = 3;  // spectra
+constexpr int kRisenSpectra = 8;  // about two thirds of a second
 
 // About a sixteenth of a second: bins of about 16 Hz, narrow enough to part stations, short
 // enough that a dot of fast keying still swings the power.
@@ -71,15 +72,15 @@ ToneFinder::ToneFinder(int workingRate, double lowHz, double highHz, std::size_t
 
 void ToneFinder::reset() {
   std::fill(history_.begin(), history_.end(), 0.0f);
-  std::fill(mean_.begin(), mean_.end(), 0.0);
-  std::fill(meanSquare_.begin(), meanSquare_.end(), 0.0);
+  restartStatistics();
   std::fill(scores_.begin(), scores_.end(), 0.0);
   historyPos_ = 0;
   sinceSpectrum_ = 0;
   newSpectrum_ = false;
-  weight_ = 0;
+  noiseRise_ = 1;
+  floorBefore_ = 0;
+  raisedFor_ = 0;
   noiseLevel_ = 0;
-  spectra_ = 0;
   skipped_ = 0;
   found_ = 0;
   ranked_ = true;
@@ -87,6 +88,7 @@ void ToneFinder::reset() {
 
 std::size_t ToneFinder::process(std::span<const float> working) {
   newSpectrum_ = false;
+  noiseRise_ = 1;
   std::size_t taken = 0;
   while (taken < working.size()) {
     history_[historyPos_] = working[taken++];
@@ -120,13 +122,23 @@ bool ToneFinder::takeSpectrum() {
 
 // A static crash lifts the whole band at once, which no keyed tone does: such a spectrum is
 // left out, so that the crash does not look like keying everywhere. A crash is short: a raised
-// floor that lasts is the new noise level (or the end of a recording's digital silence).
+// floor that lasts is the new noise level (the receiver's audio coming back, the volume turned
+// up, the end of a recording's digital silence). The statistics then start afresh from it, as
+// at the start: for seconds each bin's power would span both levels and spread like keying,
+// the whole band over.
 bool ToneFinder::isCrash() {
-  if (spectra_ > 0 && skipped_ < kLongestCrash && medianPowerAbove(kCrashFactor * noiseLevel_)) {
+  const bool raised = spectra_ > 0 && medianPowerAbove(kCrashFactor * noiseLevel_);
+  if (raised && skipped_ < kLongestCrash) {
     ++skipped_;
     return true;
   }
+  if (raised) {
+    floorBefore_ = noiseLevel_;
+    raisedFor_ = skipped_;
+    restartStatistics();
+  }
   skipped_ = 0;
+  followRise();
   return false;
 }
 
@@ -138,6 +150,35 @@ bool ToneFinder::medianPowerAbove(double level) const {
       std::count_if(power_.begin() + firstBin_, power_.begin() + lastBin_ + 1,
                     [level](double p) { return p <= level; });
   return atOrBelow <= n / 2;
+}
+
+double ToneFinder::medianPower() {
+  const int n = lastBin_ - firstBin_ + 1;
+  std::copy(power_.begin() + firstBin_, power_.begin() + lastBin_ + 1, sorted_.begin());
+  std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.begin() + n);
+  return sorted_[n / 2];
+}
+
+// A few crashes in a row can outlast kLongestCrash: the rise is told only once the floor has
+// stood above the old noise for kRisenSpectra, and measured then, for the median of one
+// spectrum's powers is ln 2 of their mean, for noise.
+void ToneFinder::followRise() {
+  if (floorBefore_ <= 0) return;
+  const double median = medianPower();
+  if (median <= kCrashFactor * floorBefore_) {
+    floorBefore_ = 0;
+    return;
+  }
+  if (++raisedFor_ < kRisenSpectra) return;
+  noiseRise_ = median / std::numbers::ln2 / floorBefore_;
+  floorBefore_ = 0;
+}
+
+void ToneFinder::restartStatistics() {
+  std::fill(mean_.begin(), mean_.end(), 0.0);
+  std::fill(meanSquare_.begin(), meanSquare_.end(), 0.0);
+  weight_ = 0;
+  spectra_ = 0;
 }
 
 void ToneFinder::updateNoiseLevel() {

@@ -33,6 +33,10 @@ class ToneFinder {
   std::size_t process(std::span<const float> working);
   // Whether the last process() took in a new spectrum (a crash's is left out).
   bool newSpectrum() const { return newSpectrum_; }
+  // How many times the noise floor of the whole band has risen, told with the spectrum where it
+  // has stood raised for two thirds of a second (the statistics start afresh from it sooner,
+  // once it outlasts a crash); 1 elsewhere.
+  double noiseRise() const { return noiseRise_; }
   void reset();
 
   // Every peak of the keying score in the band after the last spectrum, strongest first, each
@@ -44,7 +48,7 @@ class ToneFinder {
   // The keying strength at a frequency (its nearest bin).
   double scoreAt(double hz) const;
 
-  // Spectra taken in since the last reset.
+  // Spectra taken in since the last reset, or since the noise stepped up.
   int spectra() const { return spectra_; }
   double binHz() const { return binHz_; }
   int spectrumSize() const { return spectrum_.size(); }
@@ -55,6 +59,9 @@ class ToneFinder {
   bool takeSpectrum();
   bool isCrash();
   bool medianPowerAbove(double level) const;
+  double medianPower();
+  void restartStatistics();
+  void followRise();
   void updateNoiseLevel();
   double binScore(int bin) const;
   double refine(int bin) const;
@@ -71,9 +78,12 @@ class ToneFinder {
   int historyPos_ = 0;
   int sinceSpectrum_ = 0;
   bool newSpectrum_ = false;
+  double noiseRise_ = 1;
+  double floorBefore_ = 0;  // the noise level before a rise being followed; 0: none
+  int raisedFor_ = 0;       // spectra the floor has stood raised
   std::vector<double> power_;              // of the spectrum just taken
   std::vector<double> mean_, meanSquare_;  // running power statistics per bin
-  std::vector<double> sorted_;             // scratch for the noise level
+  std::vector<double> sorted_;             // scratch for the medians
   std::vector<double> scores_;             // per bin, after the last spectrum
   double weight_ = 0;                      // sum of the running weights, for the start
   double noiseLevel_ = 0;                  // median bin mean power

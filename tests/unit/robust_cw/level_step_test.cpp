@@ -87,6 +87,31 @@ TEST(LevelStep, AWeakCallBetweenSilenceAndNoiseComesOutAlone) {
   }
 }
 
+TEST(LevelStep, AWeakCallFollowedByLouderNoiseLeavesNoTrail) {
+  // The receiver's audio turned up after the call: its noise read as marks against the noise
+  // learnt in the call's gaps gave ten to twenty characters of garbage, for seconds.
+  const std::string call = "CQ DE K1ABC K";
+  cwgen::Options o = Tone(3);
+  o.seed = 8;
+  o.leadInMs = 1500;
+  o.tailMs = 0;
+  const std::vector<float> signal = Clip(call, o);
+  double noisePower = 0;
+  for (std::size_t i = 0; i < kRate; ++i) noisePower += signal[i] * signal[i] / kRate;
+  for (const double stepDb : {10.0, 20.0, 30.0}) {
+    std::mt19937 random(12);
+    std::normal_distribution<double> gauss(0, std::sqrt(noisePower) * std::pow(10, stepDb / 20));
+    std::vector<float> samples = signal;
+    for (int i = 0; i < 8 * kRate; ++i) samples.push_back(static_cast<float>(gauss(random)));
+    // Before the step is told (two thirds of a second) a character or two may come out of it,
+    // or the last one run into it.
+    Recorder recorder;
+    Decode(*test::Make(kRate, recorder), samples, kRate);
+    EXPECT_EQ(recorder.text.substr(0, 11), "CQ DE K1ABC") << stepDb << " dB: " << recorder.text;
+    EXPECT_LE(recorder.characters.size(), 10u + 2u) << stepDb << " dB: " << recorder.text;
+  }
+}
+
 TEST(LevelStep, CopiesFromTheFirstCharacterAfterDigitalSilence) {
   // An input that plays silence before the recording (the headless run's first second) or a
   // recording with a silent lead-in: read along on a lock, the silence taught the levels a noise

@@ -143,6 +143,28 @@ TEST(RobustCwDecoder, CopiesFastSendingFromTheFirstCharacter) {
   }
 }
 
+TEST(RobustCwDecoder, CopiesACleanSignalFromItsFirstWord) {
+  // A clean signal's gaps are digital silence. Left out of the levels as a muted input is, they
+  // left the low percentiles to the marks' edges, which then stood for the noise once the speed
+  // was learnt: "MA1XYZ" or "1XYZ" for "JA1XYZ", or nothing before "RST 599".
+  const std::string text = "JA1XYZ DE OH2BH UR RST 599";
+  const struct {
+    double wpm;
+    int rate;
+    double leadInMs;
+  } cases[] = {{22, 22050, 1500}, {22, 8000, 1500}, {22, 22050, 300}, {40, 48000, 1500}};
+  for (const auto& c : cases) {
+    cwgen::Options options;
+    options.wpm = c.wpm;
+    options.pitchHz = 600;
+    options.sampleRate = c.rate;
+    options.levelDbfs = -6;
+    options.leadInMs = c.leadInMs;
+    EXPECT_EQ(DecodeText(Clip(text, options), c.rate), text + " ")
+        << c.wpm << " WPM " << c.rate << " Hz, " << c.leadInMs << " ms lead-in";
+  }
+}
+
 TEST(RobustCwDecoder, LearnsASlowSpeedDespiteNoiseBeforeTheSignal) {
   // Blips of noise before the first mark, and a filter first matched to a faster guess, must
   // not seed the speed at twice its value; nor may blips that outnumber the first marks of a

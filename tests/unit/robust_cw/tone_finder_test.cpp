@@ -145,6 +145,31 @@ TEST(ToneFinder, LeavesOutACrashButNotALastingRiseOfTheFloor) {
   }
 }
 
+// The receiver's audio comes back, or the volume is turned up: the noise steps up over the
+// whole band at once. For a moment every bin's power spread over the last seconds spans both
+// levels, which is no keying.
+TEST(ToneFinder, NoiseThatStepsUpIsNoCandidate) {
+  for (const double stepDb : {10.0, 20.0, 40.0}) {
+    ToneFinder finder = Make();
+    std::vector<float> noise = CarrierInNoise(14, 0.01, 0, 0);
+    const std::size_t step = 4 * kRate;
+    for (std::size_t n = 0; n < step; ++n)
+      noise[n] *= static_cast<float>(std::pow(10.0, -stepDb / 20));
+    double strongest = 0;
+    std::vector<double> rises;
+    Feed(finder, noise, [&] {
+      if (finder.noiseRise() != 1) rises.push_back(finder.noiseRise());
+      if (finder.spectra() < 8) return;
+      for (const ToneFinder::Candidate& candidate : finder.candidates())
+        strongest = std::max(strongest, candidate.score);
+    });
+    EXPECT_LT(strongest, kAcquireScore) << "a step of " << stepDb << " dB";
+    // The rise is told once, for the decoder to raise the levels it learnt with it.
+    ASSERT_EQ(rises.size(), 1u) << "a step of " << stepDb << " dB";
+    EXPECT_NEAR(10 * std::log10(rises[0]), stepDb, 1.5);
+  }
+}
+
 TEST(ToneFinder, ResetForgetsTheTones) {
   ToneFinder finder = Make();
   Feed(finder, KeyedTone("CQ DE DL1ABC K", 700, -20, 3, 10), [] {});
