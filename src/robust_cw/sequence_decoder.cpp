@@ -39,6 +39,9 @@ constexpr double kLongestElementDashes = 3;
 // the run whole does not, and the evidence of a stretch of the matched sum, made independent,
 // leans towards its neighbours' key state. Found on the white-noise bench at 0 and -3 dB.
 constexpr double kSplitOdds = 6.0;
+// A stretch of a mark that holds this share of what a mark of its length holds at the present
+// level is part of the mark, however the noise or a neighbour's beat dented it.
+constexpr double kMostOfMarkInGap = 0.5;
 // Hypotheses this far behind the best are dropped.
 constexpr double kPruneBelow = 30.0;
 // The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
@@ -220,6 +223,8 @@ void SequenceDecoder::split(const KeyRun& run, const ElementLengths& l) {
   // real run, and the best of the readings after each are kept.
   const ContraryStretch& s = run.contrary;
   if (s.start <= run.start || s.end >= run.end || s.against + kSplitOdds < -kPruneBelow) return;
+  const double markHolds = run.markEvidence * static_cast<double>(s.end - s.start);
+  if (run.mark && markHolds > 0 && -s.against > kMostOfMarkInGap * markHolds) return;
   const KeyRun parts[] = {
       {run.mark, run.start, s.start, s.before, run.markEvidence},
       {!run.mark, s.start, s.end, std::max(0.0, s.against), run.markEvidence},

@@ -91,17 +91,21 @@ TEST(SequenceDecoder, SplitsARunWhereItsStretchSpeaksAgainstIt) {
   // One word after a long gap: the runs as the segmenter cut them, one of them holding a
   // stretch that speaks for the other key state (or, with strong evidence, plainly does not).
   // An A whose gap the noise filled in keys one mark of five units; an S whose middle dot was
-  // too weak for the segmenter one gap of three.
+  // too weak for the segmenter one gap of three. Where the level is known, a stretch that holds
+  // more than half of what a mark holds at it is part of the mark, however the rest leans.
   const struct {
     const char* what;
-    bool mark;       // the run with the stretch is a mark
-    double against;  // the stretch's evidence against it
+    bool mark;            // the run with the stretch is a mark
+    double against;       // the stretch's evidence against it
+    double markEvidence;  // what a mark holds a frame at the present level; 0: unknown
     const char* text;
   } cases[] = {
-      {"a filled-in gap, weakly a mark", true, -2, "A "},
-      {"a filled-in gap, plainly a mark", true, -25, "T "},
-      {"a missed dot, weakly a gap", false, -1, "S "},
-      {"a missed dot, plainly a gap", false, -25, "EE "},
+      {"a filled-in gap, weakly a mark", true, -2, 0, "A "},
+      {"a filled-in gap, plainly a mark", true, -25, 0, "T "},
+      {"a filled-in gap, weak for the level", true, -4, 1, "A "},
+      {"a dent in a mark, most of a mark for the level", true, -4, 0.5, "T "},
+      {"a missed dot, weakly a gap", false, -1, 0, "S "},
+      {"a missed dot, plainly a gap", false, -25, 0, "EE "},
   };
   for (const auto& c : cases) {
     const MorseTrie trie;
@@ -109,7 +113,7 @@ TEST(SequenceDecoder, SplitsARunWhereItsStretchSpeaksAgainstIt) {
     std::int64_t now = 0;
     const auto push = [&](bool mark, double units, ContraryStretch stretch = {}) {
       const auto frames = static_cast<std::int64_t>(units * kUnit);
-      KeyRun run{mark, now, now + frames, 5 * units};
+      KeyRun run{mark, now, now + frames, 5 * units, c.markEvidence};
       run.contrary = stretch;
       decoder.push(run, Lengths());
       now += frames;
