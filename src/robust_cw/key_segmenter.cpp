@@ -5,9 +5,10 @@
 
 namespace sv::robust {
 
-void KeySegmenter::setTimes(int minimumFrames, double correlation) {
+void KeySegmenter::setTimes(int minimumFrames, double correlation, int dot) {
   minimum_ = std::max(1, minimumFrames);
   correlation_ = std::max(1.0, correlation);
+  contrary_.setTimes(dot, minimum_);
 }
 
 void KeySegmenter::reset() {
@@ -17,6 +18,7 @@ void KeySegmenter::reset() {
   changeStart_ = -1;
   changeEvidence_ = 0;
   last_ = 0;
+  contrary_.reset();
 }
 
 KeyRun KeySegmenter::current() const {
@@ -25,6 +27,7 @@ KeyRun KeySegmenter::current() const {
 
 std::optional<KeyRun> KeySegmenter::push(std::int64_t frame, double llr) {
   last_ = frame;
+  contrary_.push(frame, llr);
   const bool wantsDown = llr > 0;
   if (wantsDown == down_) {
     // A change that did not last is part of this run after all.
@@ -36,9 +39,15 @@ std::optional<KeyRun> KeySegmenter::push(std::int64_t frame, double llr) {
   if (changeStart_ < 0) changeStart_ = frame;
   changeEvidence_ += llr;
   if (frame - changeStart_ + 1 < minimum_) return std::nullopt;
-  const KeyRun ended{down_, runStart_, changeStart_, std::abs(runEvidence_) / correlation_};
+  const KeyRun ended{down_,
+                     runStart_,
+                     changeStart_,
+                     std::abs(runEvidence_) / correlation_,
+                     0,
+                     contrary_.stretch(changeStart_, correlation_)};
   down_ = wantsDown;
   runStart_ = changeStart_;
+  contrary_.beginRun(down_, runStart_);
   runEvidence_ = changeEvidence_;
   changeStart_ = -1;
   changeEvidence_ = 0;

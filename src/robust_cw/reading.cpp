@@ -11,6 +11,8 @@ namespace {
 constexpr double kFirstDotSeconds = 0.04;
 // The matched sum covers this much of a dot: a little shorter than the dot keeps the edges sharp.
 constexpr double kSumPerDot = 0.8;
+// The longest dot the matched sum (a quarter of a second at most) is matched to.
+constexpr double kLongestDotSeconds = 0.25 / kSumPerDot;
 // Marks that seed the timing, or fewer after a long pause. A dozen marks hold a few of each
 // kind of element and gap even in a weak signal's blips, and the first speed decides how the
 // recording is read until the timing's next check: the seed waits for them, and the frames
@@ -34,6 +36,7 @@ int SumFrames(double dotFrames) {
 Reading::Reading(double framesPerSecond, const MorseTrie& trie)
     : framesPerSecond_(framesPerSecond),
       detector_(framesPerSecond),
+      segmenter_(static_cast<int>(std::ceil(kLongestDotSeconds * framesPerSecond))),
       timing_(framesPerSecond),
       sequence_(trie),
       backward_(detector_.carrier()) {
@@ -88,7 +91,8 @@ void Reading::setSumLength(int frames) {
   detector_.setSumLength(frames);
   const int length = detector_.sumLength();
   const double dot = length / kSumPerDot;
-  segmenter_.setTimes(std::max(2, static_cast<int>(std::lround(0.25 * dot))), length / 2.0);
+  segmenter_.setTimes(std::max(2, static_cast<int>(std::lround(0.25 * dot))), length / 2.0,
+                      static_cast<int>(std::lround(dot)));
 }
 
 ElementLengths Reading::scaledLengths() const {

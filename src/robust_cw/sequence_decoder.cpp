@@ -34,6 +34,14 @@ constexpr double kMostPauseOdds = 12;
 // down) or noise that stepped up explains its evidence as well as any character does, so the
 // reading of it as nothing does not pay that evidence.
 constexpr double kLongestElementDashes = 3;
+// A run read as split at its contrary stretch gains that stretch's evidence against the run,
+// and this much more: the extra element and gap pay their own timing and odds, which reading
+// the run whole does not, and the evidence of a stretch of the matched sum, made independent,
+// leans towards its neighbours' key state. Found on the white-noise bench at 0 and -3 dB.
+constexpr double kSplitOdds = 6.0;
+// A stretch of a mark that holds this share of what a mark of its length holds at the present
+// level is part of the mark, however the noise or a neighbour's beat dented it.
+constexpr double kMostOfMarkInGap = 0.5;
 // Hypotheses this far behind the best are dropped.
 constexpr double kPruneBelow = 30.0;
 // The best hypothesis writes out its oldest symbol once it holds this many undecided ones.
@@ -64,10 +72,12 @@ bool SameSymbol(const DecodedSymbol& a, const DecodedSymbol& b) {
 
 SequenceDecoder::SequenceDecoder(const MorseTrie& trie) : trie_(trie) {
   beam_.reserve(kBeam);
-  candidates_.reserve(kBeam * 8);
+  candidates_.reserve(kBeam * 16);
+  split_.reserve(kBeam * 8);
+  splitNext_.reserve(kBeam * 8);
   closed_.reserve(8);
   opened_.reserve(8);
-  order_.reserve(kBeam * 8);
+  order_.reserve(kBeam * 16);
   reset();
 }
 
@@ -142,8 +152,8 @@ void SequenceDecoder::closeSpace(const Hypothesis& h, const ElementLengths& l, b
   const std::int64_t quietSince = h.lastCharacterEnd >= 0 ? h.lastCharacterEnd : h.charEnd;
   Hypothesis silent = c;
   const double pause = h.lastCharacterEnd >= 0
-                          ? static_cast<double>(h.charStart - h.lastCharacterEnd) / l.wordGap
-                          : 0;
+                           ? static_cast<double>(h.charStart - h.lastCharacterEnd) / l.wordGap
+                           : 0;
   const double pauseOdds = std::clamp(kPauseOdds * (pause - kPauseFree), 0.0, kMostPauseOdds);
   silent.score -= h.characterScore + h.markEvidence + kSilentCharacterCost - pauseOdds;
   endCharacter(silent, static_cast<double>(now - quietSince), quietSince, l, wordOnly);
@@ -169,45 +179,77 @@ void SequenceDecoder::endCharacter(Hypothesis c, double space, std::int64_t star
   closed_.push_back(c);
 }
 
+void SequenceDecoder::extend(const Hypothesis& h, const KeyRun& run, const ElementLengths& l,
+                             bool asNoiseToo, std::vector<Hypothesis>& out) {
+  const double frames = run.frames();
+  if (h.inMark == run.mark) {  // the run goes on (the one before it was read as noise)
+    Hypothesis c = h;
+    c.run += frames;
+    out.push_back(c);
+    return;
+  }
+  // The new run is real: the run in progress ends here.
+  closed_.clear();
+  const double strength = StrengthFit(run);
+  if (h.inMark)
+    closeMark(h, l);
+  else
+    closeSpace(h, l, false);
+  for (Hypothesis c : closed_) {
+    c.inMark = run.mark;
+    c.run = frames;
+    c.runStart = run.start;
+    c.score += strength;
+    if (run.mark) {
+      c.characterScore += strength;
+      if (frames <= kLongestElementDashes * l.dash) c.markEvidence += run.evidence;
+    }
+    out.push_back(c);
+  }
+  // Or the new run is noise: a blip in a gap, or a drop-out inside a mark.
+  const double shortest = run.mark ? l.dot : l.elementGap;
+  if (asNoiseToo && frames < 0.7 * shortest && h.run > 0) {
+    Hypothesis c = h;
+    c.run += frames;
+    c.score -= kNoiseRunCost + run.evidence;
+    // Inside a character this is part of reading it as one.
+    if (h.node != MorseTrie::kRoot || h.inMark) c.characterScore -= kNoiseRunCost + run.evidence;
+    out.push_back(c);
+  }
+}
+
+void SequenceDecoder::split(const KeyRun& run, const ElementLengths& l) {
+  // The run read as three: itself, the stretch against it, itself again. Each part is read as a
+  // real run, and the best of the readings after each are kept.
+  const ContraryStretch& s = run.contrary;
+  if (s.start <= run.start || s.end >= run.end || s.against + kSplitOdds < -kPruneBelow) return;
+  const double markHolds = run.markEvidence * static_cast<double>(s.end - s.start);
+  if (run.mark && markHolds > 0 && -s.against > kMostOfMarkInGap * markHolds) return;
+  const KeyRun parts[] = {
+      {run.mark, run.start, s.start, s.before, run.markEvidence},
+      {!run.mark, s.start, s.end, std::max(0.0, s.against), run.markEvidence},
+      {run.mark, s.end, run.end, s.after, run.markEvidence},
+  };
+  split_ = beam_;
+  for (const KeyRun& part : parts) {
+    splitNext_.clear();
+    for (const Hypothesis& h : split_) extend(h, part, l, false, splitNext_);
+    const auto kept = splitNext_.begin() + std::min<std::ptrdiff_t>(kBeam, splitNext_.size());
+    std::partial_sort(splitNext_.begin(), kept, splitNext_.end(),
+                      [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
+    splitNext_.erase(kept, splitNext_.end());
+    std::swap(split_, splitNext_);
+  }
+  for (Hypothesis& h : split_) {
+    h.score += s.against + kSplitOdds;
+    candidates_.push_back(h);
+  }
+}
+
 void SequenceDecoder::push(const KeyRun& run, const ElementLengths& l) {
   candidates_.clear();
-  const double frames = run.frames();
-  for (const Hypothesis& h : beam_) {
-    if (h.inMark == run.mark) {  // the run goes on (the one before it was read as noise)
-      Hypothesis c = h;
-      c.run += frames;
-      candidates_.push_back(c);
-      continue;
-    }
-    // The new run is real: the run in progress ends here.
-    closed_.clear();
-    const double strength = StrengthFit(run);
-    if (h.inMark)
-      closeMark(h, l);
-    else
-      closeSpace(h, l, false);
-    for (Hypothesis c : closed_) {
-      c.inMark = run.mark;
-      c.run = frames;
-      c.runStart = run.start;
-      c.score += strength;
-      if (run.mark) {
-        c.characterScore += strength;
-        if (frames <= kLongestElementDashes * l.dash) c.markEvidence += run.evidence;
-      }
-      candidates_.push_back(c);
-    }
-    // Or the new run is noise: a blip in a gap, or a drop-out inside a mark.
-    const double shortest = run.mark ? l.dot : l.elementGap;
-    if (frames < 0.7 * shortest && h.run > 0) {
-      Hypothesis c = h;
-      c.run += frames;
-      c.score -= kNoiseRunCost + run.evidence;
-      // Inside a character this is part of reading it as one.
-      if (h.node != MorseTrie::kRoot || h.inMark) c.characterScore -= kNoiseRunCost + run.evidence;
-      candidates_.push_back(c);
-    }
-  }
+  for (const Hypothesis& h : beam_) extend(h, run, l, true, candidates_);
+  split(run, l);
   select();
   commitAgreed();
 }

@@ -3,6 +3,8 @@
 // spaces ended characters or words, and which short runs were only noise (a blip in a gap, a
 // drop-out inside a dash). It is scored by how well the durations fit the element lengths, by
 // the soft evidence of the runs it calls noise, and by how common the characters it reads are.
+// A run may also be read as split where the stretch inside it speaks most against it (a gap
+// filled in by the noise, a dot too weak to key the segmenter), for that stretch's evidence.
 // A code that is no character ends the hypothesis that reads it. Each character can also be
 // read as nothing: noise that happened to key, whose marks then pay their own evidence of
 // being marks instead of the character's timing and odds; where the audio holds too little
@@ -15,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "robust_cw/contrary_stretch.h"
 #include "robust_cw/morse_trie.h"
 #include "robust_cw/timing_model.h"
 
@@ -23,13 +26,14 @@ namespace sv::robust {
 // One key-down or key-up run, in frames. `evidence`: how sure the detector is of it, in
 // log-likelihood units (the sum of its frames' log-likelihood ratios, made independent).
 // `markEvidence`: what a mark of this length holds at the present signal level, per frame;
-// zero while unknown.
+// zero while unknown. `contrary`: the stretch inside it that speaks most against it.
 struct KeyRun {
   bool mark = false;
   std::int64_t start = 0;
   std::int64_t end = 0;
   double evidence = 0;
   double markEvidence = 0;
+  ContraryStretch contrary{};
   double frames() const { return static_cast<double>(end - start); }
 };
 
@@ -86,6 +90,12 @@ class SequenceDecoder {
   // much less sure.
   static void recordRival(Hypothesis& h, const Hypothesis& rival, double lead);
 
+  // The readings of `h` with `run` after it go to `out`; `asNoiseToo`: a short run may be
+  // noise.
+  void extend(const Hypothesis& h, const KeyRun& run, const ElementLengths& l, bool asNoiseToo,
+              std::vector<Hypothesis>& out);
+  // Adds the readings of the beam with the run split at its contrary stretch.
+  void split(const KeyRun& run, const ElementLengths& l);
   void closeMark(const Hypothesis& h, const ElementLengths& l);
   // wordOnly: the space is known to end the word.
   void closeSpace(const Hypothesis& h, const ElementLengths& l, bool wordOnly);
@@ -99,7 +109,7 @@ class SequenceDecoder {
   void write(const DecodedSymbol& s);
 
   const MorseTrie& trie_;
-  std::vector<Hypothesis> beam_, candidates_, closed_, opened_;
+  std::vector<Hypothesis> beam_, candidates_, closed_, opened_, split_, splitNext_;
   std::vector<int> order_;
   std::array<DecodedSymbol, 64> decided_{};
   std::size_t decidedCount_ = 0;
