@@ -236,7 +236,8 @@ void Skimmer::open(const robust::ToneFinder::Candidate& c) {
   const auto past = std::min({working_, static_cast<std::int64_t>(kCatchUpSeconds * workingRate_),
                               static_cast<std::int64_t>((alone + kLeadSeconds) * workingRate_)});
   const std::int64_t firstHop = std::max(band_->oldestKept(), (working_ - past) / band_->hop());
-  channel.start(nextId_++, c.hz, firstHop, working_ - past);
+  // The channel looks for a carrier beside its station over every hop kept.
+  channel.start(nextId_++, c.hz, firstHop, working_ - past, band_->oldestKept(), band_->hops());
   // The past is read through the filter the neighbours call for, or their keying, heard
   // through the wide one, would be what the channel learns first.
   channel.setNarrowFilter(hasNeighbour(c.hz, &channel));

@@ -75,6 +75,28 @@ TEST(Skimmer, AStationStartingBesideAKeyingNeighbourIsCopiedFromItsFirstWord) {
   }
 }
 
+// A steady carrier stronger than the station and inside its channel beats with its marks as
+// strongly as they key: the channel takes it out, or the station reads as noise.
+TEST(Skimmer, CopiesAStationBesideAStrongerSteadyCarrier) {
+  const std::string text = "CQ CQ DE 4X4DK 4X4DK K";
+  for (const int seed : {1, 2, 3}) {
+    const std::string scene = "rate 12000\nseconds 40\nnoise shaped\nseed " +
+                              std::to_string(seed) +
+                              "\nstation pitch=1600 wpm=30 snr=17 start=3.2 end=38 repeat text=\"" +
+                              text + "\"\ncarrier pitch=1630 snr=20\n";
+    const auto stations = SkimScene(scene, 12000);
+    // Its channel, wherever between the two its pitch is told (see the README).
+    const auto s = std::find_if(stations.begin(), stations.end(), [](const StationEntry& e) {
+      return e.pitchHz > 1590 && e.pitchHz < 1640 && !e.text.empty();
+    });
+    ASSERT_NE(s, stations.end()) << seed << Listing(stations);
+    std::string sent;
+    while (sent.size() < s->text.size()) sent += text + " ";
+    EXPECT_LE(ErrorRate(sent.substr(0, s->text.size()), s->text), 0.15) << seed << ": " << s->text;
+    EXPECT_EQ(s->call, "4X4DK") << seed;
+  }
+}
+
 TEST(Skimmer, AQsoOnOneFrequencyIsOneChannelCopiedAtBothSpeeds) {
   const std::string scene = R"(rate 12000
 seed 2
