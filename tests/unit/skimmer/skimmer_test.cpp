@@ -85,7 +85,7 @@ TEST(Skimmer, CopiesAStationBesideAStrongerSteadyCarrier) {
                               "\nstation pitch=1600 wpm=30 snr=17 start=3.2 end=38 repeat text=\"" +
                               text + "\"\ncarrier pitch=1630 snr=20\n";
     const auto stations = SkimScene(scene, 12000);
-    // Its channel, wherever between the two its pitch is told (see the README).
+    // Its channel: its pitch is told near the station or, at times, near the carrier.
     const auto s = std::find_if(stations.begin(), stations.end(), [](const StationEntry& e) {
       return e.pitchHz > 1590 && e.pitchHz < 1640 && !e.text.empty();
     });
