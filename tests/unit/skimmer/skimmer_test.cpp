@@ -80,8 +80,7 @@ TEST(Skimmer, AStationStartingBesideAKeyingNeighbourIsCopiedFromItsFirstWord) {
 TEST(Skimmer, CopiesAStationBesideAStrongerSteadyCarrier) {
   const std::string text = "CQ CQ DE 4X4DK 4X4DK K";
   for (const int seed : {1, 2, 3}) {
-    const std::string scene = "rate 12000\nseconds 40\nnoise shaped\nseed " +
-                              std::to_string(seed) +
+    const std::string scene = "rate 12000\nseconds 40\nnoise shaped\nseed " + std::to_string(seed) +
                               "\nstation pitch=1600 wpm=30 snr=17 start=3.2 end=38 repeat text=\"" +
                               text + "\"\ncarrier pitch=1630 snr=20\n";
     const auto stations = SkimScene(scene, 12000);
@@ -95,6 +94,26 @@ TEST(Skimmer, CopiesAStationBesideAStrongerSteadyCarrier) {
     EXPECT_LE(ErrorRate(sent.substr(0, s->text.size()), s->text), 0.15) << seed << ": " << s->text;
     EXPECT_EQ(s->call, "4X4DK") << seed;
   }
+}
+
+// A weak station between stronger ones in a contest: their keying fills the bins around it, and
+// its score stays below what opens a channel at once for as long as it sends; it opens later.
+TEST(Skimmer, FindsAWeakStationBetweenStrongerOnes) {
+  const std::string text = "CQ TEST SM5CSS SM5CSS TEST";
+  const std::string scene =
+      "rate 12000\nseconds 30\nnoise shaped\nseed 3\n"
+      "station pitch=403 wpm=35 snr=17 start=7.1 end=29 repeat text=\"CQ TEST HA8TKS HA8TKS "
+      "TEST\"\n"
+      "station pitch=682 wpm=27 snr=5 start=7.7 end=29 repeat text=\"CQ TEST OH2BH OH2BH TEST\"\n"
+      "station pitch=760 wpm=33 snr=2 start=7.5 end=29 repeat text=\"" +
+      text +
+      "\"\n"
+      "station pitch=903 wpm=35 snr=25 start=0.9 end=29 repeat text=\"CQ TEST PA3EWP PA3EWP "
+      "TEST\"\n";
+  const auto stations = SkimScene(scene, 12000);
+  const StationEntry* s = Near(stations, 760);
+  ASSERT_NE(s, nullptr) << Listing(stations);
+  EXPECT_LE(ErrorRate(text + " " + text, s->text), 0.25) << s->text;
 }
 
 TEST(Skimmer, AQsoOnOneFrequencyIsOneChannelCopiedAtBothSpeeds) {
