@@ -116,6 +116,30 @@ TEST(Skimmer, FindsAWeakStationBetweenStrongerOnes) {
   EXPECT_LE(ErrorRate(text + " " + text, s->text), 0.25) << s->text;
 }
 
+// A contest with a strong station near the receiver filter's edge: its keying sidebands on the
+// skirt, where the noise falls away, score high over the noise there; they are as strong as
+// its keying is, and no station.
+TEST(Skimmer, ListsNoShadowOfAStationOnTheFiltersSkirt) {
+  const std::string scene = R"(rate 12000
+seconds 60
+noise shaped
+seed 3
+station pitch=403 wpm=35 snr=17 start=7.1 end=59 text="CQ TEST HA8TKS HA8TKS TEST" repeat
+station pitch=682 wpm=27 snr=5 start=7.7 end=59 text="CQ TEST OH2BH OH2BH TEST" repeat
+station pitch=760 wpm=33 snr=2 start=7.5 end=59 text="CQ TEST SM5CSS SM5CSS TEST" repeat
+station pitch=903 wpm=35 snr=25 start=0.9 end=59 text="CQ TEST PA3EWP PA3EWP TEST" repeat
+station pitch=1380 wpm=33 snr=5 start=2.8 end=59 text="CQ TEST ON4UN ON4UN TEST" repeat
+station pitch=1736 wpm=26 snr=24 start=1.3 end=59 text="CQ TEST YU1EL YU1EL TEST" repeat
+station pitch=1956 wpm=35 snr=21 start=7.9 end=59 text="CQ TEST LZ2PL LZ2PL TEST" repeat
+station pitch=2448 wpm=24 snr=19 start=2.9 end=59 text="CQ TEST 9A1A 9A1A TEST" repeat
+)";
+  const auto stations = SkimScene(scene, 12000);
+  EXPECT_NE(Near(stations, 403), nullptr) << Listing(stations);
+  EXPECT_TRUE(std::none_of(stations.begin(), stations.end(),
+                           [](const StationEntry& s) { return s.pitchHz < 385; }))
+      << Listing(stations);
+}
+
 TEST(Skimmer, AQsoOnOneFrequencyIsOneChannelCopiedAtBothSpeeds) {
   const std::string scene = R"(rate 12000
 seed 2
