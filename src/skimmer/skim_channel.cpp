@@ -92,15 +92,15 @@ std::size_t SkimChannel::hear(std::int64_t firstHop, std::int64_t endHop) {
 
 void SkimChannel::learnCarrier(std::int64_t oldestHop, std::int64_t firstHop, std::int64_t endHop) {
   notch_.stop();
-  const std::optional<SteadyCarrier> carrier =
+  const std::optional<double> carrierHz =
       FindSteadyCarrier({past_.data(), hear(oldestHop, endHop)}, tuner_.audioRate(),
                         StationTuner::kAudioHz, kCarrierNearestHz, kCarrierFarthestHz);
   // The audio again from the decoder's first hop, and the carrier's phase in it.
   tuner_.tune(pitchHz_);
-  if (!carrier) return;
+  if (!carrierHz) return;
   const std::span<const float> heard(past_.data(), hear(firstHop, endHop));
   tuner_.tune(pitchHz_);
-  notch_.start(carrier->hz, LinePhasor(heard, tuner_.audioRate(), carrier->hz));
+  notch_.start(*carrierHz, LinePhasor(heard, tuner_.audioRate(), *carrierHz));
 }
 
 std::int64_t SkimChannel::inputSample(std::int64_t channelSample) const {

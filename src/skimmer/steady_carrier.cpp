@@ -11,11 +11,11 @@ namespace {
 // The audio is brought down around the station to about this rate first: the spectrum then
 // costs little, and the look stays within the few tens of hertz around the station.
 constexpr double kLookRate = 200;
-constexpr std::size_t kMostLooked = 1024;  // samples at that rate: five seconds
+constexpr std::size_t kMostLooked = 400;  // samples at that rate: the last two seconds
 // At least this much audio: a finer spectrum than a keyed tone's sidebands.
 constexpr double kLeastSeconds = 1;
 // The spectrum's steps, a fraction of its resolution so that a line falls on one.
-constexpr double kStepHz = 0.25;
+constexpr double kStepHz = 0.5;
 constexpr std::size_t kMostSteps = 1024;
 // A line this far over the median of the spectrum around the station: a carrier well above
 // the noise (a line that faint the decoder's filter passes harmlessly).
@@ -73,10 +73,11 @@ std::complex<double> LinePhasor(std::span<const float> audio, double rate, doubl
   return Line(audio, 0, audio.size(), hz, rate, audio.size());
 }
 
-std::optional<SteadyCarrier> FindSteadyCarrier(std::span<const float> audio, double rate,
-                                               double stationHz, double nearestHz,
-                                               double farthestHz) {
+std::optional<double> FindSteadyCarrier(std::span<const float> past, double rate, double stationHz,
+                                        double nearestHz, double farthestHz) {
   const int factor = std::max(1, static_cast<int>(std::lround(rate / kLookRate)));
+  const std::span<const float> audio =
+      past.last(std::min(past.size(), kMostLooked * static_cast<std::size_t>(factor)));
   const std::size_t count = std::min(kMostLooked, audio.size() / static_cast<std::size_t>(factor));
   if (static_cast<double>(count * factor) < kLeastSeconds * rate) return std::nullopt;
   // Down by the station's pitch, each look the mean of `factor` samples.
@@ -124,16 +125,20 @@ std::optional<SteadyCarrier> FindSteadyCarrier(std::span<const float> audio, dou
   const double d = offset[peak] + shift * kStepHz;
   // The line again from the audio itself, which the looks' means let other tones alias into
   // (a strong carrier a look's rate away shows as a line that is not there).
-  const double hz = stationHz + d;
   const std::size_t used = count * static_cast<std::size_t>(factor);
-  const std::complex<double> phasor = Line(audio, 0, used, hz, rate, used);
+  // Closer still: a line off by a little turns between the audio's two halves.
+  double hz = stationHz + d;
+  const std::complex<double> early = Line(audio, 0, used / 2, hz, rate, 0);
+  const std::complex<double> late = Line(audio, used / 2, used, hz, rate, 0);
+  hz += std::arg(late * std::conj(early)) / (kTwoPi * static_cast<double>(used / 2) / rate);
+  const double line = std::abs(Line(audio, 0, used, hz, rate, used));
   const double x = std::numbers::pi * d / rate;
   const double through = std::abs(x) < 1e-12 ? 1 : std::sin(x * factor) / (factor * std::sin(x));
   double weights = 0;
   for (std::size_t m = 0; m < count; ++m) weights += hann(m);
   const double seen =
       std::abs(LineSum(span, 0, count, d, rate, step, mid, hann)) / (weights * through);
-  if (!(std::abs(phasor) >= kLeastTrue * seen)) return std::nullopt;
+  if (!(line >= kLeastTrue * seen)) return std::nullopt;
   std::array<double, kMostParts> parts;
   const std::size_t partCount = std::min(
       kMostParts, std::max<std::size_t>(2, static_cast<std::size_t>(static_cast<double>(used) /
@@ -143,7 +148,7 @@ std::optional<SteadyCarrier> FindSteadyCarrier(std::span<const float> audio, dou
   const auto [least, most] =
       std::minmax_element(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(partCount));
   if (!(*least >= kLeastSteadiness * *most)) return std::nullopt;
-  return SteadyCarrier{hz, phasor};
+  return hz;
 }
 
 }  // namespace sv::skimmer

@@ -18,10 +18,10 @@ struct SteadyCarrier {
 // Half the complex amplitude of a line at `hz` in audio at `rate`, at the audio's first sample.
 std::complex<double> LinePhasor(std::span<const float> audio, double rate, double hz);
 
-// Audio at `rate` with the station at `stationHz`; looks between `nearestHz` and `farthestHz`
-// from the station on either side. Allocates nothing.
-std::optional<SteadyCarrier> FindSteadyCarrier(std::span<const float> audio, double rate,
-                                               double stationHz, double nearestHz,
-                                               double farthestHz);
+// The frequency of a steady carrier in the last seconds of audio at `rate` with the station at
+// `stationHz`, between `nearestHz` and `farthestHz` from the station on either side, if there
+// is one. Allocates nothing.
+std::optional<double> FindSteadyCarrier(std::span<const float> audio, double rate, double stationHz,
+                                        double nearestHz, double farthestHz);
 
 }  // namespace sv::skimmer

@@ -61,11 +61,11 @@ TEST(SteadyCarrier, FindsACarrierBesideTheStationAndNothingThatKeys) {
     SCOPED_TRACE(c.what);
     const auto found = FindSteadyCarrier(c.audio, kRate, 1000, 12, 80);
     if (c.carrierHz == 0) {
-      EXPECT_FALSE(found) << found->hz;
+      EXPECT_FALSE(found) << *found;
       continue;
     }
     ASSERT_TRUE(found);
-    EXPECT_NEAR(found->hz, c.carrierHz, 0.05);
+    EXPECT_NEAR(*found, c.carrierHz, 0.05);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(CarrierNotch, TakesOutTheCarrierAndLeavesTheKeyedToneBesideIt) {
   const auto carrier = FindSteadyCarrier({audio.data(), 12000}, kRate, 1000, 12, 80);
   ASSERT_TRUE(carrier);
   CarrierNotch notch(kRate);
-  notch.start(carrier->hz, LinePhasor({audio.data(), 12000}, kRate, carrier->hz));
+  notch.start(*carrier, LinePhasor({audio.data(), 12000}, kRate, *carrier));
   EXPECT_NEAR(notch.amplitude(), 0.3, 0.01);
   notch.process(audio);
   // The difference from the keyed tone alone, in each quarter second, against its level.
