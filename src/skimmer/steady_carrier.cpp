@@ -31,40 +31,56 @@ constexpr double kLeastSteadiness = 0.7;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// The looked-at samples' sum against a line `hz` from the station, each weighed (by the window
-// or 1), over samples first..last; at the looked-at sample m the audio's time is m x step + mid.
-template <typename Weight>
+// A unit phasor turned on by a step, written out: std::complex multiplication checks for
+// infinities on every call.
+struct Turning {
+  double re, im, stepRe, stepIm;
+  Turning(double start, double step)
+      : re(std::cos(start)), im(std::sin(start)), stepRe(std::cos(step)), stepIm(std::sin(step)) {}
+  void turn() {
+    const double r = re * stepRe - im * stepIm;
+    im = re * stepIm + im * stepRe;
+    re = r;
+  }
+};
+
+// The looked-at samples' sum against a line `hz` from the station over samples first..last,
+// each weighed by weights[m] (or 1 where there are none); at the looked-at sample m the audio's
+// time is m x step + mid.
 std::complex<double> LineSum(std::span<const std::complex<float>> looked, std::size_t first,
                              std::size_t last, double hz, double rate, double step, double mid,
-                             Weight weight) {
-  const std::complex<double> turn = std::polar(1.0, -kTwoPi * hz * step / rate);
-  std::complex<double> at =
-      std::polar(1.0, -kTwoPi * hz * (static_cast<double>(first) * step + mid) / rate);
-  std::complex<double> sum = 0;
+                             const double* weights) {
+  Turning at(-kTwoPi * hz * (static_cast<double>(first) * step + mid) / rate,
+             -kTwoPi * hz * step / rate);
+  double re = 0, im = 0;
   for (std::size_t m = first; m < last; ++m) {
-    sum += weight(m) * std::complex<double>(looked[m]) * at;
-    at *= turn;
+    const double w = weights ? weights[m] : 1.0;
+    const double x = looked[m].real(), y = looked[m].imag();
+    re += w * (x * at.re - y * at.im);
+    im += w * (x * at.im + y * at.re);
+    at.turn();
   }
-  return sum;
+  return {re, im};
 }
 
 // The line at `hz` in audio[first..last), weighed by a Hann window over `windowOf` samples or
 // not at all, over the weights.
 std::complex<double> Line(std::span<const float> audio, std::size_t first, std::size_t last,
                           double hz, double rate, std::size_t windowOf) {
-  const std::complex<double> turn = std::polar(1.0, -kTwoPi * hz / rate);
-  std::complex<double> at = std::polar(1.0, -kTwoPi * hz * static_cast<double>(first) / rate);
-  std::complex<double> sum = 0;
-  double weights = 0;
+  Turning at(-kTwoPi * hz * static_cast<double>(first) / rate, -kTwoPi * hz / rate);
+  const double windowStep = windowOf > 0 ? kTwoPi / static_cast<double>(windowOf) : 0;
+  Turning window((static_cast<double>(first) + 0.5) * windowStep, windowStep);
+  double re = 0, im = 0, weights = 0;
   for (std::size_t n = first; n < last; ++n) {
-    const double w = windowOf > 0 ? 0.5 - 0.5 * std::cos(kTwoPi * (static_cast<double>(n) + 0.5) /
-                                                         static_cast<double>(windowOf))
-                                  : 1.0;
-    sum += w * static_cast<double>(audio[n]) * at;
+    const double w = windowOf > 0 ? 0.5 - 0.5 * window.re : 1.0;
+    const double x = w * static_cast<double>(audio[n]);
+    re += x * at.re;
+    im += x * at.im;
     weights += w;
-    at *= turn;
+    at.turn();
+    window.turn();
   }
-  return weights > 0 ? sum / weights : 0;
+  return weights > 0 ? std::complex<double>(re, im) / weights : 0;
 }
 
 }  // namespace
@@ -82,30 +98,34 @@ std::optional<double> FindSteadyCarrier(std::span<const float> past, double rate
   if (static_cast<double>(count * factor) < kLeastSeconds * rate) return std::nullopt;
   // Down by the station's pitch, each look the mean of `factor` samples.
   std::array<std::complex<float>, kMostLooked> looked;
-  const std::complex<double> down = std::polar(1.0, -kTwoPi * stationHz / rate);
-  std::complex<double> at = 1;
+  Turning down(0, -kTwoPi * stationHz / rate);
   for (std::size_t m = 0; m < count; ++m) {
-    std::complex<double> sum = 0;
+    double re = 0, im = 0;
     for (int k = 0; k < factor; ++k) {
-      sum += static_cast<double>(audio[m * factor + static_cast<std::size_t>(k)]) * at;
-      at *= down;
+      const double x = audio[m * factor + static_cast<std::size_t>(k)];
+      re += x * down.re;
+      im += x * down.im;
+      down.turn();
     }
-    looked[m] = std::complex<float>(sum / static_cast<double>(factor));
-    at /= std::abs(at);
+    looked[m] = {static_cast<float>(re / factor), static_cast<float>(im / factor)};
   }
   const std::span<const std::complex<float>> span(looked.data(), count);
   const double step = factor, mid = (factor - 1) / 2.0;
-  const auto hann = [count](std::size_t m) {
-    return 0.5 -
-           0.5 * std::cos(kTwoPi * (static_cast<double>(m) + 0.5) / static_cast<double>(count));
-  };
+  std::array<double, kMostLooked> hann;
+  double weights = 0;
+  for (std::size_t m = 0; m < count; ++m) {
+    hann[m] =
+        0.5 - 0.5 * std::cos(kTwoPi * (static_cast<double>(m) + 0.5) / static_cast<double>(count));
+    weights += hann[m];
+  }
   std::array<double, kMostSteps> power, sorted;
   std::array<double, kMostSteps> offset;
   std::size_t steps = 0;
   for (double d = -farthestHz; d <= farthestHz && steps < kMostSteps; d += kStepHz) {
     offset[steps] = d;
-    power[steps++] =
-        std::abs(d) < nearestHz ? 0 : std::norm(LineSum(span, 0, count, d, rate, step, mid, hann));
+    power[steps++] = std::abs(d) < nearestHz
+                         ? 0
+                         : std::norm(LineSum(span, 0, count, d, rate, step, mid, hann.data()));
   }
   std::size_t counted = 0;
   for (std::size_t i = 0; i < steps; ++i)
@@ -134,10 +154,8 @@ std::optional<double> FindSteadyCarrier(std::span<const float> past, double rate
   const double line = std::abs(Line(audio, 0, used, hz, rate, used));
   const double x = std::numbers::pi * d / rate;
   const double through = std::abs(x) < 1e-12 ? 1 : std::sin(x * factor) / (factor * std::sin(x));
-  double weights = 0;
-  for (std::size_t m = 0; m < count; ++m) weights += hann(m);
   const double seen =
-      std::abs(LineSum(span, 0, count, d, rate, step, mid, hann)) / (weights * through);
+      std::abs(LineSum(span, 0, count, d, rate, step, mid, hann.data())) / (weights * through);
   if (!(line >= kLeastTrue * seen)) return std::nullopt;
   std::array<double, kMostParts> parts;
   const std::size_t partCount = std::min(
