@@ -29,12 +29,12 @@ constexpr double kSumDots = 0.8;
 }  // namespace
 
 SkimChannel::SkimChannel(const BandChannelizer& band, double inputPerWorking,
-                         SkimmerListener& listener)
+                         SkimmerListener& listener, std::span<float> past)
     : listener_(listener),
       inputPerWorking_(inputPerWorking),
       tuner_(band),
       notch_(tuner_.audioRate()),
-      past_(static_cast<std::size_t>(band.keptHops()) * BandChannelizer::kAudioPerHop) {
+      past_(past) {
   robust::RobustCwListener& decoded = *this;
   // The tuner's rate is one the decoder takes (4000 Hz and up), so it is always built.
   decoder_ = robust::MakeRobustCwDecoder(tuner_.audioRate(), decoded).take();

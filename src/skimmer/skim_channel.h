@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "robust_cw/robust_cw_decoder.h"
 #include "skimmer/carrier_notch.h"
@@ -21,8 +20,10 @@ namespace sv::skimmer {
 class SkimChannel : private robust::RobustCwListener {
  public:
   // `band`: the band's spectra; `inputPerWorking`: input samples per working sample, for the
-  // times told.
-  SkimChannel(const BandChannelizer& band, double inputPerWorking, SkimmerListener& listener);
+  // times told; `past`: room for the audio of every kept hop, which the channels starting one
+  // after the other share.
+  SkimChannel(const BandChannelizer& band, double inputPerWorking, SkimmerListener& listener,
+              std::span<float> past);
   ~SkimChannel() override;
   SkimChannel(const SkimChannel&) = delete;
   SkimChannel& operator=(const SkimChannel&) = delete;
@@ -71,7 +72,7 @@ class SkimChannel : private robust::RobustCwListener {
   StationTuner tuner_;
   CarrierNotch notch_;
   std::array<float, BandChannelizer::kAudioPerHop> audio_{};
-  std::vector<float> past_;  // the kept hops' audio, for the carrier's look
+  std::span<float> past_;  // the kept hops' audio, for the carrier's look
   std::int64_t channelSamples_ = 0;
   std::int64_t skip_ = 0;  // audio samples before fromSample still to drop
   std::unique_ptr<robust::RobustCwDecoder> decoder_;

@@ -98,9 +98,11 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
   finder_ = std::make_unique<BandFinder>(front_.workingRate(), options_.lowestHz,
                                          options_.highestHz, kCatchUpSeconds);
   band_ = std::make_unique<BandChannelizer>(front_.workingRate(), kCatchUpSeconds);
+  channelPast_.assign(static_cast<std::size_t>(band_->keptHops()) * BandChannelizer::kAudioPerHop,
+                      0.0f);
   for (int i = 0; i < options_.maxChannels; ++i)
     channels_.push_back(
-        std::make_unique<SkimChannel>(*band_, sampleRate / workingRate_, listener_));
+        std::make_unique<SkimChannel>(*band_, sampleRate / workingRate_, listener_, channelPast_));
   recentPower_.assign(
       static_cast<std::size_t>(std::ceil(kFloorSeconds / finder_->secondsPerSpectrum())), 0.0);
   watched_.reserve(kWatched);

@@ -75,6 +75,7 @@ class Skimmer {
   std::vector<float> frontOut_;  // the front end's output
   std::unique_ptr<BandFinder> finder_;
   std::unique_ptr<BandChannelizer> band_;
+  std::vector<float> channelPast_;  // the kept hops' audio of the channel starting
   std::vector<std::unique_ptr<SkimChannel>> channels_;
   std::int64_t working_ = 0;
   std::int64_t samples_ = 0;
