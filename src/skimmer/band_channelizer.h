@@ -45,7 +45,8 @@ class BandChannelizer {
 
   // Hops completed since the start; hop h's new samples are working samples h x hop() on.
   std::int64_t hops() const { return hops_; }
-  // The oldest hop whose spectrum is kept.
+  // How many hops' spectra are kept, and the oldest of them.
+  std::int64_t keptHops() const { return keptHops_; }
   std::int64_t oldestKept() const;
   // Bins 0 to size() / 2 of a kept hop's spectrum.
   std::span<const std::complex<float>> spectrum(std::int64_t hop) const;

@@ -103,6 +103,7 @@ void BandFinder::normalise(int first, int last) {
   const double least = kLeastLocalShare * *loud;
   for (int b = first; b <= last; ++b) {
     const double l = std::max(least, local_[static_cast<std::size_t>(b)]);
+    local_[static_cast<std::size_t>(b)] = l;
     scores_[static_cast<std::size_t>(b)] = l > 0 ? scores_[static_cast<std::size_t>(b)] / l : 0;
   }
 }
@@ -132,14 +133,22 @@ void BandFinder::rank() {
             [](const robust::ToneFinder::Candidate& a, const robust::ToneFinder::Candidate& b) {
               return a.score > b.score;
             });
-  // Strongest first: each peak is checked against the stronger ones kept before it.
+  // Strongest first: each peak is checked against the stronger ones kept before it. A shadow is
+  // as strong as the stronger one's keying is, whatever the noise at either: so the two are
+  // weighed by their scores over the same level (on a receiver filter's skirt the noise falls
+  // off, and a station's sidebands there score high over it).
+  const auto levelAt = [this, bin](double hz) {
+    return local_[static_cast<std::size_t>(std::lround(hz / bin))];
+  };
   std::size_t kept = 0;
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     const robust::ToneFinder::Candidate& c = candidates_[i];
-    const bool shadow = std::any_of(
-        candidates_.begin(), candidates_.begin() + kept, [&c](const robust::ToneFinder::Candidate& s) {
-          return std::abs(s.hz - c.hz) < kShadowHz && s.score > kShadowRatio * c.score;
-        });
+    const double strength = c.score * levelAt(c.hz);
+    const bool shadow = std::any_of(candidates_.begin(), candidates_.begin() + kept,
+                                    [&](const robust::ToneFinder::Candidate& s) {
+                                      return std::abs(s.hz - c.hz) < kShadowHz &&
+                                             s.score * levelAt(s.hz) > kShadowRatio * strength;
+                                    });
     if (!shadow) candidates_[kept++] = c;
   }
   candidates_.resize(kept);

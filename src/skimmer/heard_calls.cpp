@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "robust_cw/morse_trie.h"
 #include "skimmer/call_sign.h"
 
 namespace sv::skimmer {
@@ -20,7 +21,69 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   return a.substr(std::min(a.size(), i + skipA)) == b.substr(i + 1);
 }
 
+// The code of each single-character symbol, from the decoder's Morse tree.
+struct Codes {
+  static constexpr std::size_t kLongest = 8;
+  std::array<std::array<char, kLongest>, 128> of{};  // '\0'-ended; empty: no such character
+  Codes() {
+    const robust::MorseTrie trie;
+    std::array<char, kLongest> code{};
+    walk(trie, robust::MorseTrie::kRoot, code, 0);
+  }
+  void walk(const robust::MorseTrie& trie, int node, std::array<char, kLongest>& code,
+            std::size_t length) {
+    const int symbol = trie.symbolAt(node);
+    if (symbol != robust::MorseTrie::kNone && trie.text(symbol).size() == 1) {
+      const auto c = static_cast<unsigned char>(trie.text(symbol)[0]);
+      if (c < of.size()) of[c] = code;
+    }
+    if (length + 1 >= kLongest) return;
+    for (const bool dash : {false, true}) {
+      const int next = trie.child(node, dash);
+      if (next == robust::MorseTrie::kNone) continue;
+      code[length] = dash ? '-' : '.';
+      walk(trie, next, code, length + 1);
+      code[length] = '\0';
+    }
+  }
+};
+
+const Codes& CodeTable() {
+  static const Codes codes;
+  return codes;
+}
+
+// The dots and dashes of a word one after the other, its letter gaps left out; false when a
+// character has no code or the word's run is longer than `run`.
+bool Keying(std::string_view word, std::array<char, 128>& run, std::size_t& length) {
+  const Codes& codes = CodeTable();
+  length = 0;
+  for (const char c : word) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= codes.of.size() || codes.of[u][0] == '\0') return false;
+    for (const char e : codes.of[u]) {
+      if (e == '\0') break;
+      if (length == run.size()) return false;
+      run[length++] = e;
+    }
+  }
+  return true;
+}
+
+// Two different words keyed alike but for where a letter gap fell: HA8TKS read as HET8TKS
+// (.- taken for . and -).
+bool KeyedAlike(std::string_view a, std::string_view b) {
+  if (a == b) return false;
+  std::array<char, 128> runA, runB;
+  std::size_t lengthA = 0, lengthB = 0;
+  return Keying(a, runA, lengthA) && Keying(b, runB, lengthB) && lengthA == lengthB &&
+         std::equal(runA.begin(), runA.begin() + static_cast<std::ptrdiff_t>(lengthA),
+                    runB.begin());
+}
+
 }  // namespace
+
+HeardCalls::HeardCalls() { CodeTable(); }
 
 std::string_view ContextName(CallContext context) {
   switch (context) {
@@ -67,7 +130,8 @@ std::size_t HeardCalls::timesRead(std::string_view word) const {
 bool HeardCalls::misreadOfAnother(std::string_view word, std::size_t times) const {
   for (std::size_t i = 0; i < recentCount_; ++i) {
     const Word& other = recent_[i];
-    if (!other.spoilt() && OneEditApart(word, other.text()) && timesRead(other.text()) > times)
+    if (!other.spoilt() && (OneEditApart(word, other.text()) || KeyedAlike(word, other.text())) &&
+        timesRead(other.text()) > times)
       return true;
   }
   return false;

@@ -52,6 +52,8 @@ class HeardCalls {
   // the same wrong call again and again.
   static constexpr std::size_t kTimesHeard = 3;
 
+  HeardCalls();
+
   void character(std::string_view text, double margin);
   // The word in progress has ended; the call heard in it, if it is one.
   std::optional<HeardCall> endWord();
@@ -63,7 +65,8 @@ class HeardCalls {
   std::size_t timesRead(std::string_view word) const;
   // A word one character from another read more often among the recent words is that word
   // misread: under fading a station's call comes out now and then with a dot lost or gained
-  // (RA9SC as NA9SC, UA3AB as VA3AB), in context, and sometimes more than once.
+  // (RA9SC as NA9SC, UA3AB as VA3AB), in context, and sometimes more than once. So is a word
+  // keyed alike but for where a letter gap fell (HA8TKS as HET8TKS).
   bool misreadOfAnother(std::string_view word, std::size_t times) const;
   bool cqBeforeDe() const;
 

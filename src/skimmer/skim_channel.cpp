@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skimmer/steady_carrier.h"
+
 namespace sv::skimmer {
 namespace {
 
 // The decoder searches only this close to the station: a QSO's other side within it is the
 // same channel; a station further off has a channel of its own.
 constexpr double kSearchHalfWidthHz = 28;
+// A steady carrier this close to the station and no further is taken out of its audio: nearer,
+// it would be the station's own tone; further, the decoder's filter stops it.
+constexpr double kCarrierNearestHz = 12;
+constexpr double kCarrierFarthestHz = 80;
 // How far beyond that the tuning follows a station's drift.
 constexpr double kFollowBeyondHz = 5;
 // A key-down after the key was up this long starts an over, perhaps the other side's: its speed
@@ -23,8 +29,12 @@ constexpr double kSumDots = 0.8;
 }  // namespace
 
 SkimChannel::SkimChannel(const BandChannelizer& band, double inputPerWorking,
-                         SkimmerListener& listener)
-    : listener_(listener), inputPerWorking_(inputPerWorking), tuner_(band) {
+                         SkimmerListener& listener, std::span<float> past)
+    : listener_(listener),
+      inputPerWorking_(inputPerWorking),
+      tuner_(band),
+      notch_(tuner_.audioRate()),
+      past_(past) {
   robust::RobustCwListener& decoded = *this;
   // The tuner's rate is one the decoder takes (4000 Hz and up), so it is always built.
   decoder_ = robust::MakeRobustCwDecoder(tuner_.audioRate(), decoded).take();
@@ -34,11 +44,13 @@ SkimChannel::SkimChannel(const BandChannelizer& band, double inputPerWorking,
 
 SkimChannel::~SkimChannel() = default;
 
-void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample) {
+void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample,
+                        std::int64_t oldestHop, std::int64_t endHop) {
   id_ = id;
   found_ = false;
   startHz_ = pitchHz_ = pitchHz;
   tuner_.tune(pitchHz);
+  learnCarrier(oldestHop, firstHop, endHop);
   const std::int64_t hopStart = firstHop * tuner_.factor() * BandChannelizer::kAudioPerHop;
   skip_ = std::max<std::int64_t>(0, (fromSample - hopStart) / tuner_.factor());
   firstSample_ = lastHeard_ = hopStart + skip_ * tuner_.factor();
@@ -56,7 +68,10 @@ void SkimChannel::start(int id, double pitchHz, std::int64_t firstHop, std::int6
 }
 
 void SkimChannel::process(std::int64_t hop) {
-  std::span<const float> audio = tuner_.process(hop);
+  const std::span<const float> tuned = tuner_.process(hop);
+  std::copy(tuned.begin(), tuned.end(), audio_.begin());
+  std::span<float> audio(audio_.data(), tuned.size());
+  notch_.process(audio);
   const auto skipped = std::min(static_cast<std::size_t>(skip_), audio.size());
   audio = audio.subspan(skipped);
   skip_ -= static_cast<std::int64_t>(skipped);
@@ -64,9 +79,33 @@ void SkimChannel::process(std::int64_t hop) {
   decoder_->process(audio);
 }
 
+std::size_t SkimChannel::hear(std::int64_t firstHop, std::int64_t endHop) {
+  std::size_t filled = 0;
+  for (std::int64_t hop = firstHop; hop < endHop; ++hop) {
+    const std::span<const float> audio = tuner_.process(hop);
+    const std::size_t room = std::min(audio.size(), past_.size() - filled);
+    std::copy_n(audio.begin(), room, past_.begin() + static_cast<std::ptrdiff_t>(filled));
+    filled += room;
+  }
+  return filled;
+}
+
+void SkimChannel::learnCarrier(std::int64_t oldestHop, std::int64_t firstHop, std::int64_t endHop) {
+  notch_.stop();
+  const std::optional<double> carrierHz =
+      FindSteadyCarrier({past_.data(), hear(oldestHop, endHop)}, tuner_.audioRate(),
+                        StationTuner::kAudioHz, kCarrierNearestHz, kCarrierFarthestHz);
+  // The audio again from the decoder's first hop, and the carrier's phase in it.
+  tuner_.tune(pitchHz_);
+  if (!carrierHz) return;
+  const std::span<const float> heard(past_.data(), hear(firstHop, endHop));
+  tuner_.tune(pitchHz_);
+  notch_.start(*carrierHz, LinePhasor(heard, tuner_.audioRate(), *carrierHz));
+}
+
 std::int64_t SkimChannel::inputSample(std::int64_t channelSample) const {
   const double working = static_cast<double>(firstSample_) +
-                        static_cast<double>(channelSample) * tuner_.factor() - tuner_.delay();
+                         static_cast<double>(channelSample) * tuner_.factor() - tuner_.delay();
   return std::max<std::int64_t>(0, std::llround(working * inputPerWorking_));
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "robust_cw/robust_cw_decoder.h"
+#include "skimmer/carrier_notch.h"
 #include "skimmer/heard_calls.h"
 #include "skimmer/skimmer_listener.h"
 #include "skimmer/station_tuner.h"
@@ -19,15 +20,20 @@ namespace sv::skimmer {
 class SkimChannel : private robust::RobustCwListener {
  public:
   // `band`: the band's spectra; `inputPerWorking`: input samples per working sample, for the
-  // times told.
-  SkimChannel(const BandChannelizer& band, double inputPerWorking, SkimmerListener& listener);
+  // times told; `past`: room for the audio of every kept hop, which the channels starting one
+  // after the other share.
+  SkimChannel(const BandChannelizer& band, double inputPerWorking, SkimmerListener& listener,
+              std::span<float> past);
   ~SkimChannel() override;
   SkimChannel(const SkimChannel&) = delete;
   SkimChannel& operator=(const SkimChannel&) = delete;
 
   // Starts listening at a pitch as channel `id` from working sample `fromSample` on, which lies
-  // within hop `firstHop`, the first it is given.
-  void start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample);
+  // within hop `firstHop`, the first it is given. The kept hops from `oldestHop` up to
+  // `endHop` show whether a steady carrier lies beside the station, to be taken out of its
+  // audio.
+  void start(int id, double pitchHz, std::int64_t firstHop, std::int64_t fromSample,
+             std::int64_t oldestHop, std::int64_t endHop);
   // The band's next hop, one it keeps. Allocates nothing.
   void process(std::int64_t hop);
   // The input has ended.
@@ -46,6 +52,9 @@ class SkimChannel : private robust::RobustCwListener {
   std::int64_t lastHeard() const { return lastHeard_; }
 
  private:
+  // The tuner's audio of kept hops into past_, as much as it holds; how much.
+  std::size_t hear(std::int64_t firstHop, std::int64_t endHop);
+  void learnCarrier(std::int64_t oldestHop, std::int64_t firstHop, std::int64_t endHop);
   void endWord(std::int64_t sample);
   void confirm();
   void tellSnr();
@@ -61,6 +70,9 @@ class SkimChannel : private robust::RobustCwListener {
   SkimmerListener& listener_;
   double inputPerWorking_;
   StationTuner tuner_;
+  CarrierNotch notch_;
+  std::array<float, BandChannelizer::kAudioPerHop> audio_{};
+  std::span<float> past_;  // the kept hops' audio, for the carrier's look
   std::int64_t channelSamples_ = 0;
   std::int64_t skip_ = 0;  // audio samples before fromSample still to drop
   std::unique_ptr<robust::RobustCwDecoder> decoder_;

@@ -31,6 +31,14 @@ constexpr double kHearHz = 70;
 // A keyed tone on this many spectra in a row, at least this strong, opens a channel.
 constexpr int kOpenAfterSpectra = 3;
 constexpr double kOpenScore = 6;
+// So does a fainter one on many more: a weak station between stronger ones (their keying fills
+// the bins around it and lifts the noise level its score is taken over) scores 4 to 6 for as
+// long as it sends, where noise reaches that on a spectrum or two, never in the same place.
+constexpr int kSteadyOpenAfterSpectra = 24;
+constexpr double kSteadyOpenScore = 4;
+// But beside a station this many times stronger such a tone is its keying's sidebands.
+constexpr double kOutshineRatio = 20;
+constexpr double kOutshineHz = 120;
 // The first spectra after a start hold too few to tell keying from noise.
 constexpr int kWarmSpectra = 8;
 // A channel owns the band this close to its station: a QSO's other side stays in it.
@@ -90,9 +98,11 @@ Skimmer::Skimmer(int sampleRate, SkimmerListener& listener, SkimmerOptions optio
   finder_ = std::make_unique<BandFinder>(front_.workingRate(), options_.lowestHz,
                                          options_.highestHz, kCatchUpSeconds);
   band_ = std::make_unique<BandChannelizer>(front_.workingRate(), kCatchUpSeconds);
+  channelPast_.assign(static_cast<std::size_t>(band_->keptHops()) * BandChannelizer::kAudioPerHop,
+                      0.0f);
   for (int i = 0; i < options_.maxChannels; ++i)
     channels_.push_back(
-        std::make_unique<SkimChannel>(*band_, sampleRate / workingRate_, listener_));
+        std::make_unique<SkimChannel>(*band_, sampleRate / workingRate_, listener_, channelPast_));
   recentPower_.assign(
       static_cast<std::size_t>(std::ceil(kFloorSeconds / finder_->secondsPerSpectrum())), 0.0);
   watched_.reserve(kWatched);
@@ -181,6 +191,13 @@ bool Skimmer::owned(double hz) const {
   });
 }
 
+bool Skimmer::outshone(const robust::ToneFinder::Candidate& c) const {
+  return std::any_of(channels_.begin(), channels_.end(), [this, &c](const auto& ch) {
+    return ch->active() && std::abs(ch->pitchHz() - c.hz) < kOutshineHz &&
+           finder_->scoreAt(ch->pitchHz()) > kOutshineRatio * c.score;
+  });
+}
+
 bool Skimmer::coolingDown(double hz) const {
   return std::any_of(cooling_.begin(), cooling_.end(), [this, hz](const Cooling& c) {
     return c.until > working_ && std::abs(c.hz - hz) < kOwnHz &&
@@ -194,8 +211,8 @@ void Skimmer::onSpectrum() {
   if (finder_->spectra() < kWarmSpectra || working_ < quietUntil_) return;
   for (Watched& w : watched_) w.now = false;
   for (const robust::ToneFinder::Candidate& c : finder_->candidates()) {
-    if (c.score < kOpenScore) break;  // strongest first
-    if (!owned(c.hz) && !coolingDown(c.hz)) watch(c);
+    if (c.score < kSteadyOpenScore) break;  // strongest first
+    if (!owned(c.hz) && !coolingDown(c.hz) && (c.score >= kOpenScore || !outshone(c))) watch(c);
   }
   std::erase_if(watched_, [](const Watched& w) { return !w.now; });
 }
@@ -206,14 +223,16 @@ void Skimmer::watch(const robust::ToneFinder::Candidate& c) {
                         [&](const Watched& x) { return std::abs(x.hz - c.hz) < near; });
   if (w == watched_.end()) {
     if (watched_.size() == kWatched) return;
-    watched_.push_back({c.hz, c.score, 0, false});
+    watched_.push_back({c.hz, c.score, 0, 0, false});
     w = watched_.end() - 1;
   }
   if (w->now) return;  // two peaks in one place: the first, stronger, counts
   w->now = true;
   w->hz = c.hz;
   w->score = c.score;
-  if (++w->seen >= kOpenAfterSpectra) {
+  w->seen = c.score >= kOpenScore ? w->seen + 1 : 0;
+  ++w->seenSteady;
+  if (w->seen >= kOpenAfterSpectra || w->seenSteady >= kSteadyOpenAfterSpectra) {
     open(c);
     w->now = false;
   }
@@ -236,7 +255,8 @@ void Skimmer::open(const robust::ToneFinder::Candidate& c) {
   const auto past = std::min({working_, static_cast<std::int64_t>(kCatchUpSeconds * workingRate_),
                               static_cast<std::int64_t>((alone + kLeadSeconds) * workingRate_)});
   const std::int64_t firstHop = std::max(band_->oldestKept(), (working_ - past) / band_->hop());
-  channel.start(nextId_++, c.hz, firstHop, working_ - past);
+  // The channel looks for a carrier beside its station over every hop kept.
+  channel.start(nextId_++, c.hz, firstHop, working_ - past, band_->oldestKept(), band_->hops());
   // The past is read through the filter the neighbours call for, or their keying, heard
   // through the wide one, would be what the channel learns first.
   channel.setNarrowFilter(hasNeighbour(c.hz, &channel));

@@ -62,6 +62,8 @@ class Skimmer {
   void sweep();
   bool owned(double hz) const;
   bool coolingDown(double hz) const;
+  // Whether a channel's station nearby is so much stronger that a faint tone is its sidebands.
+  bool outshone(const robust::ToneFinder::Candidate& c) const;
   // Whether another channel listens within kNarrowBelowHz of a pitch.
   bool hasNeighbour(double hz, const SkimChannel* self) const;
 
@@ -73,6 +75,7 @@ class Skimmer {
   std::vector<float> frontOut_;  // the front end's output
   std::unique_ptr<BandFinder> finder_;
   std::unique_ptr<BandChannelizer> band_;
+  std::vector<float> channelPast_;  // the kept hops' audio of the channel starting
   std::vector<std::unique_ptr<SkimChannel>> channels_;
   std::int64_t working_ = 0;
   std::int64_t samples_ = 0;
@@ -89,7 +92,8 @@ class Skimmer {
   struct Watched {
     double hz = 0;
     double score = 0;
-    int seen = 0;  // spectra in a row
+    int seen = 0;        // spectra in a row, strong enough to open soon
+    int seenSteady = 0;  // spectra in a row, strong enough to open in the end
     bool now = false;
   };
   std::vector<Watched> watched_;

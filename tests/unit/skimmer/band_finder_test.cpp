@@ -58,5 +58,6 @@ TEST(BandFinder, FindsNoToneOnTheSkirtsOfShapedNoise) {
   for (double hz = 200; hz <= 3000; hz += 20) EXPECT_LE(ShareNear(spectra, hz), 0.02) << hz;
 }
 
+
 }  // namespace
 }  // namespace sv::skimmer

@@ -64,6 +64,9 @@ TEST(HeardCalls, ListsACallOnlyWhereAStationSendsItsOwn) {
       {"K1XYZ DE DL1ABC DL1ABC DL1ABC K DE K1XYW", -1,
        {"DL1ABC:DE", "DL1ABC:twice", "DL1ABC:twice", "K1XYW:DE"}},
       {"DL1ABC DE K1XYZ K1XYZ K DE K2XYZ", -1, {"K1XYZ:DE", "K1XYZ:twice"}},
+      // Keyed alike but for a letter gap: .- of the A read as E and T, or the reverse.
+      {"CQ TEST HA8TKS HA8TKS TEST CQ TEST HET8TKS TEST", -1, {"HA8TKS:TEST", "HA8TKS:twice"}},
+      {"CQ DE OK1RR OK1RR K DE OK1LN K", -1, {"OK1RR:CQ", "OK1RR:twice"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Heard(c.text, c.unsureWord, c.unsure), c.heard) << c.text;
 }

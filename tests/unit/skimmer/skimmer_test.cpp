@@ -75,6 +75,71 @@ TEST(Skimmer, AStationStartingBesideAKeyingNeighbourIsCopiedFromItsFirstWord) {
   }
 }
 
+// A steady carrier stronger than the station and inside its channel beats with its marks as
+// strongly as they key: the channel takes it out, or the station reads as noise.
+TEST(Skimmer, CopiesAStationBesideAStrongerSteadyCarrier) {
+  const std::string text = "CQ CQ DE 4X4DK 4X4DK K";
+  for (const int seed : {1, 2, 3}) {
+    const std::string scene = "rate 12000\nseconds 40\nnoise shaped\nseed " + std::to_string(seed) +
+                              "\nstation pitch=1600 wpm=30 snr=17 start=3.2 end=38 repeat text=\"" +
+                              text + "\"\ncarrier pitch=1630 snr=20\n";
+    const auto stations = SkimScene(scene, 12000);
+    // Its channel: its pitch is told near the station or, at times, near the carrier.
+    const auto s = std::find_if(stations.begin(), stations.end(), [](const StationEntry& e) {
+      return e.pitchHz > 1590 && e.pitchHz < 1640 && !e.text.empty();
+    });
+    ASSERT_NE(s, stations.end()) << seed << Listing(stations);
+    std::string sent;
+    while (sent.size() < s->text.size()) sent += text + " ";
+    EXPECT_LE(ErrorRate(sent.substr(0, s->text.size()), s->text), 0.15) << seed << ": " << s->text;
+    EXPECT_EQ(s->call, "4X4DK") << seed;
+  }
+}
+
+// A weak station between stronger ones in a contest: their keying fills the bins around it, and
+// its score stays below what opens a channel at once for as long as it sends; it opens later.
+TEST(Skimmer, FindsAWeakStationBetweenStrongerOnes) {
+  const std::string text = "CQ TEST SM5CSS SM5CSS TEST";
+  const std::string scene =
+      "rate 12000\nseconds 30\nnoise shaped\nseed 3\n"
+      "station pitch=403 wpm=35 snr=17 start=7.1 end=29 repeat text=\"CQ TEST HA8TKS HA8TKS "
+      "TEST\"\n"
+      "station pitch=682 wpm=27 snr=5 start=7.7 end=29 repeat text=\"CQ TEST OH2BH OH2BH TEST\"\n"
+      "station pitch=760 wpm=33 snr=2 start=7.5 end=29 repeat text=\"" +
+      text +
+      "\"\n"
+      "station pitch=903 wpm=35 snr=25 start=0.9 end=29 repeat text=\"CQ TEST PA3EWP PA3EWP "
+      "TEST\"\n";
+  const auto stations = SkimScene(scene, 12000);
+  const StationEntry* s = Near(stations, 760);
+  ASSERT_NE(s, nullptr) << Listing(stations);
+  EXPECT_LE(ErrorRate(text + " " + text, s->text), 0.25) << s->text;
+}
+
+// A contest with a strong station near the receiver filter's edge: its keying sidebands on the
+// skirt, where the noise falls away, score high over the noise there; they are as strong as
+// its keying is, and no station.
+TEST(Skimmer, ListsNoShadowOfAStationOnTheFiltersSkirt) {
+  const std::string scene = R"(rate 12000
+seconds 60
+noise shaped
+seed 3
+station pitch=403 wpm=35 snr=17 start=7.1 end=59 text="CQ TEST HA8TKS HA8TKS TEST" repeat
+station pitch=682 wpm=27 snr=5 start=7.7 end=59 text="CQ TEST OH2BH OH2BH TEST" repeat
+station pitch=760 wpm=33 snr=2 start=7.5 end=59 text="CQ TEST SM5CSS SM5CSS TEST" repeat
+station pitch=903 wpm=35 snr=25 start=0.9 end=59 text="CQ TEST PA3EWP PA3EWP TEST" repeat
+station pitch=1380 wpm=33 snr=5 start=2.8 end=59 text="CQ TEST ON4UN ON4UN TEST" repeat
+station pitch=1736 wpm=26 snr=24 start=1.3 end=59 text="CQ TEST YU1EL YU1EL TEST" repeat
+station pitch=1956 wpm=35 snr=21 start=7.9 end=59 text="CQ TEST LZ2PL LZ2PL TEST" repeat
+station pitch=2448 wpm=24 snr=19 start=2.9 end=59 text="CQ TEST 9A1A 9A1A TEST" repeat
+)";
+  const auto stations = SkimScene(scene, 12000);
+  EXPECT_NE(Near(stations, 403), nullptr) << Listing(stations);
+  EXPECT_TRUE(std::none_of(stations.begin(), stations.end(),
+                           [](const StationEntry& s) { return s.pitchHz < 385; }))
+      << Listing(stations);
+}
+
 TEST(Skimmer, AQsoOnOneFrequencyIsOneChannelCopiedAtBothSpeeds) {
   const std::string scene = R"(rate 12000
 seed 2
