@@ -76,6 +76,26 @@ constexpr double kMedianOfSquare = 0.455;  // of a normal variable's square, ove
 constexpr double kLeastDutyForSwing = 0.2;
 constexpr int kUpdateEvery = 8;  // frames between updates of the levels
 
+// A Rayleigh path's gain can drop by 10 dB and more between two characters, faster than any
+// tracked level follows: a mark held to a level four times its own is read as key up, though
+// it stands well clear of the noise. So while the level swings more than a steady signal's
+// (kLeastSwingForOthers, in dB a second), a mark is weighed at lower levels beside the tracked
+// one, each only where it stands kLeastOtherSnr over the noise, so that the noise's own peaks
+// gain little from them:
+// - where the last mark showed a level under half the tracked one, at that level, with
+//   kRecentShare of the odds;
+// - at kFadedGain of the tracked level, with kFadedShare of the odds left: the first mark
+//   after a drop, which no mark before it tells. Not at the edge of a mark at the tracked
+//   level, whose sums overlap it only in part and would look like a faded mark.
+constexpr double kUnderTracked = 0.5;
+constexpr double kLeastOtherSnr = 4;
+constexpr double kRecentShare = 0.5;
+constexpr double kFadedGain = 0.2;
+constexpr double kFadedShare = 0.2;
+constexpr double kLeastSwingForOthers = 1.5;
+// A clean recording's noise is set by the mark (kCleanNoise): nothing fades there.
+constexpr double kMostSnrForOthers = 1000;
+
 // The noise learnt in the gaps goes stale when its level steps up: the receiver's audio comes
 // back after a quiet spell or digital silence. Every frame then stands far above that noise and
 // looks like a mark, the gaps long enough to learn from are no longer heard, and the noise
@@ -322,16 +342,49 @@ double LevelTracker::powerLogLikelihoodRatio(double power, double dof) const {
   return dof * (power / noise_ * s / (1 + s) - std::log1p(s)) + kKeyDownPrior;
 }
 
-double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
-                                        std::complex<double> prior) const {
+double LevelTracker::logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior,
+                                        const MarkContext& context) const {
   if (!deciding()) return -10;
   // A tone of unknown phase weighs I0(2A|s|/N); with the phase known to have the von Mises
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
   // over I0 of the prior's concentration.
-  const double x = std::abs(2 * std::sqrt(mark_) * sum / noise_ + prior);
   // No prior: ln I0(0) is 0, and taking 0 off changes nothing.
   const double known = prior == std::complex<double>{} ? 0.0 : LogBesselI0(std::abs(prior));
-  return -mark_ / noise_ + LogBesselI0(x) - known + kKeyDownPrior;
+  const auto atLevel = [&](double mark) {
+    const double x = std::abs(2 * std::sqrt(mark) * sum / noise_ + prior);
+    return -mark / noise_ + LogBesselI0(x) - known;
+  };
+  const double tracked = atLevel(mark_);
+  if (!swingMeasured() || swingDb() < kLeastSwingForOthers || snr() > kMostSnrForOthers) {
+    return tracked + kKeyDownPrior;
+  }
+  // The mark's likelihood is that of a mixture of levels: the tracked one, and where they
+  // apply the last mark's and the faded one, each with its share of the odds.
+  std::array<double, 2> levels{}, shares{};
+  std::size_t count = 0;
+  double rest = 1;
+  const double recent = context.recentMark;
+  if (recent < kUnderTracked * mark_ && recent >= kLeastOtherSnr * noise_) {
+    levels[count] = recent;
+    shares[count++] = kRecentShare;
+    rest -= kRecentShare;
+  }
+  const double faded = kFadedGain * mark_;
+  if (!context.edgeOfMark && faded >= kLeastOtherSnr * noise_) {
+    levels[count] = faded;
+    shares[count++] = kFadedShare * rest;
+    rest -= kFadedShare * rest;
+  }
+  if (count == 0) return tracked + kKeyDownPrior;
+  std::array<double, 2> terms{};
+  double top = tracked;
+  for (std::size_t k = 0; k < count; ++k) {
+    terms[k] = std::log(shares[k]) + atLevel(levels[k]);
+    top = std::max(top, terms[k]);
+  }
+  double sumExp = rest * std::exp(tracked - top);
+  for (std::size_t k = 0; k < count; ++k) sumExp += std::exp(terms[k] - top);
+  return top + std::log(sumExp) + kKeyDownPrior;
 }
 
 }  // namespace sv::robust
