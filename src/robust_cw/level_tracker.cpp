@@ -79,22 +79,17 @@ constexpr int kUpdateEvery = 8;  // frames between updates of the levels
 // A Rayleigh path's gain can drop by 10 dB and more between two characters, faster than any
 // tracked level follows: a mark held to a level four times its own is read as key up, though
 // it stands well clear of the noise. So while the level swings more than a steady signal's
-// (kLeastSwingForOthers, in dB a second), a mark is weighed at lower levels beside the tracked
-// one, each only where it stands kLeastOtherSnr over the noise, so that the noise's own peaks
-// gain little from them:
-// - where the last mark showed a level under half the tracked one, at that level, with
-//   kRecentShare of the odds;
-// - at kFadedGain of the tracked level, with kFadedShare of the odds left: the first mark
-//   after a drop, which no mark before it tells. Not at the edge of a mark at the tracked
-//   level, whose sums overlap it only in part and would look like a faded mark.
-constexpr double kUnderTracked = 0.5;
-constexpr double kLeastOtherSnr = 4;
-constexpr double kRecentShare = 0.5;
+// (kLeastSwingForFaded, in dB a second), a mark is weighed at kFadedGain of the tracked level
+// too, with kFadedShare of the odds: the first marks after a drop, which the marks before it do
+// not tell. Only where that level stands kLeastFadedSnr over the noise, so that the noise's own
+// peaks gain little from it; and not at the edge of a mark at the tracked level, whose sums
+// overlap it only in part and would look like a faded mark.
 constexpr double kFadedGain = 0.2;
 constexpr double kFadedShare = 0.2;
-constexpr double kLeastSwingForOthers = 1.5;
+constexpr double kLeastFadedSnr = 4;
+constexpr double kLeastSwingForFaded = 1.5;
 // A clean recording's noise is set by the mark (kCleanNoise): nothing fades there.
-constexpr double kMostSnrForOthers = 1000;
+constexpr double kMostSnrForFaded = 1000;
 
 // The noise learnt in the gaps goes stale when its level steps up: the receiver's audio comes
 // back after a quiet spell or digital silence. Every frame then stands far above that noise and
@@ -343,7 +338,7 @@ double LevelTracker::powerLogLikelihoodRatio(double power, double dof) const {
 }
 
 double LevelTracker::logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior,
-                                        const MarkContext& context) const {
+                                        bool atMarkEdge) const {
   if (!deciding()) return -10;
   // A tone of unknown phase weighs I0(2A|s|/N); with the phase known to have the von Mises
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
@@ -354,37 +349,17 @@ double LevelTracker::logLikelihoodRatio(std::complex<double> sum, std::complex<d
     const double x = std::abs(2 * std::sqrt(mark) * sum / noise_ + prior);
     return -mark / noise_ + LogBesselI0(x) - known;
   };
-  const double tracked = atLevel(mark_);
-  if (!swingMeasured() || swingDb() < kLeastSwingForOthers || snr() > kMostSnrForOthers) {
-    return tracked + kKeyDownPrior;
-  }
-  // The mark's likelihood is that of a mixture of levels: the tracked one, and where they
-  // apply the last mark's and the faded one, each with its share of the odds.
-  std::array<double, 2> levels{}, shares{};
-  std::size_t count = 0;
-  double rest = 1;
-  const double recent = context.recentMark;
-  if (recent < kUnderTracked * mark_ && recent >= kLeastOtherSnr * noise_) {
-    levels[count] = recent;
-    shares[count++] = kRecentShare;
-    rest -= kRecentShare;
-  }
+  const double tracked = atLevel(mark_) + kKeyDownPrior;
   const double faded = kFadedGain * mark_;
-  if (!context.edgeOfMark && faded >= kLeastOtherSnr * noise_) {
-    levels[count] = faded;
-    shares[count++] = kFadedShare * rest;
-    rest -= kFadedShare * rest;
+  if (!swingMeasured() || swingDb() < kLeastSwingForFaded || snr() > kMostSnrForFaded ||
+      atMarkEdge || faded < kLeastFadedSnr * noise_) {
+    return tracked;
   }
-  if (count == 0) return tracked + kKeyDownPrior;
-  std::array<double, 2> terms{};
-  double top = tracked;
-  for (std::size_t k = 0; k < count; ++k) {
-    terms[k] = std::log(shares[k]) + atLevel(levels[k]);
-    top = std::max(top, terms[k]);
-  }
-  double sumExp = rest * std::exp(tracked - top);
-  for (std::size_t k = 0; k < count; ++k) sumExp += std::exp(terms[k] - top);
-  return top + std::log(sumExp) + kKeyDownPrior;
+  // The mark's likelihood is that of a mixture of the two levels.
+  const double other = atLevel(faded) + kKeyDownPrior;
+  const double top = std::max(tracked, other);
+  return top + std::log((1 - kFadedShare) * std::exp(tracked - top) +
+                        kFadedShare * std::exp(other - top));
 }
 
 }  // namespace sv::robust

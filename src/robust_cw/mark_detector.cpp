@@ -32,9 +32,6 @@ constexpr int kSpreadEvery = 64;
 constexpr double kSwitchSeconds = 0.5;  // frames between updates of the marks' spread
 // The quartile z of the normal distribution.
 constexpr double kQuartileZ = 0.674;
-// The last mark tells the level of the next for this many sums after it ended: a character
-// gap and the element before it.
-constexpr std::int64_t kNearbySums = 6;
 // A sum whose overlapping sums stand this close to the tracked mark level lies at the edge of
 // a mark at that level, or inside it.
 constexpr double kUnderTrackedEdge = 0.5;
@@ -90,9 +87,6 @@ void MarkDetector::reset(bool keepLevels) {
   lastClean_ = {};
   blanked_ = 0;
   steps_.reset();
-  inMark_ = false;
-  markPeak_ = 0;
-  lastMarkFrame_ = -1;
 }
 
 void MarkDetector::setSumLength(int frames) {
@@ -171,29 +165,14 @@ void MarkDetector::learnMarkSpread(std::int64_t frame, const KeySegmenter& segme
   markSpread_ = upper > 0 ? markPowers_.percentile(0.25) / upper : 1;
 }
 
-void MarkDetector::followMarks(double rawPower, std::int64_t frame, bool keyDown) {
-  if (keyDown) {
-    if (!inMark_) markPeak_ = 0;
-    markPeak_ = std::max(markPeak_, rawPower);
-    lastMarkFrame_ = frame;
-  }
-  inMark_ = keyDown;
-}
-
-MarkContext MarkDetector::markContext(std::int64_t frame) const {
-  if (!speedKnown_) return {.edgeOfMark = true};
-  // The sums that share frames with this one tell whether it lies at the edge of a mark.
+bool MarkDetector::atMarkEdge(std::int64_t frame) const {
+  if (!speedKnown_) return true;
   const std::int64_t last = std::min<std::int64_t>(sumLength_ - 1, count_ - 1);
   double overlapping = 0;
   for (std::int64_t i = 1; i <= last; ++i) {
     overlapping = std::max(overlapping, powers_.at(frame - i));
   }
-  const double noise = levels_.noise();
-  MarkContext context{.edgeOfMark = overlapping - noise >= kUnderTrackedEdge * levels_.mark()};
-  if (!inMark_ && lastMarkFrame_ >= 0 && frame - lastMarkFrame_ <= kNearbySums * sumLength_) {
-    context.recentMark = std::max(0.0, markPeak_ - noise);
-  }
-  return context;
+  return overlapping - levels_.noise() >= kUnderTrackedEdge * levels_.mark();
 }
 
 void MarkDetector::choosePowerDetector() {
@@ -223,14 +202,13 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   levels_.push(rawPower, segmenter.keyDown(), carrier_.locked());
   learnMarkSpread(frame, segmenter);
   learnQuiet(rawPower, std::norm(sum_) / norm, frame, segmenter);
-  followMarks(rawPower, frame, segmenter.keyDown());
   // The carrier's phase is followed with the key state judged by power alone: a phase gone
   // astray must not make the marks that would bring it back look like noise.
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
   choosePowerDetector();
   const double llr = byPower_ ? power_.logLikelihoodRatio(power)
                               : levels_.logLikelihoodRatio(matched, carrier_.prior(),
-                                                           markContext(frame));
+                                                           atMarkEdge(frame));
   const double plain = levels_.logLikelihoodRatio(matched);
   carrier_.follow(matched, MarkProbability(plain), std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel

@@ -42,8 +42,8 @@ class MarkDetector {
   void followBack(CarrierPhase& loop, const FrameHistory& history);
 
   // The sum is matched to the sender's learnt speed: until then the sums, matched to a fast
-  // dot, spread a slower sender's marks and tell no edge of them, and the marks are read
-  // against the tracked level alone.
+  // dot, tell no edge of a slower sender's marks, and the marks are read against the tracked
+  // level alone.
   void setSpeedKnown(bool known) { speedKnown_ = known; }
   int sumLength() const { return sumLength_; }
   const LevelTracker& levels() const { return levels_; }
@@ -60,9 +60,9 @@ class MarkDetector {
   void learnMarkSpread(std::int64_t frame, const KeySegmenter& segmenter);
   // Whether the marks are read by their power alone, their phase left out (see the .cpp).
   void choosePowerDetector();
-  // What the last frames' matched sums show of the marks around this one.
-  MarkContext markContext(std::int64_t frame) const;
-  void followMarks(double rawPower, std::int64_t frame, bool keyDown);
+  // The sums that share frames with this frame's hold a mark at about the tracked level: it
+  // lies at that mark's edge or inside it.
+  bool atMarkEdge(std::int64_t frame) const;
 
   LevelTracker levels_;
   Ring<std::complex<float>> history_;     // the last frames, crashes blanked
@@ -86,9 +86,6 @@ class MarkDetector {
   // was last measured, kept with the levels over a restart (whose loop measures afresh).
   bool byPower_ = false;
   bool speedKnown_ = false;
-  bool inMark_ = false;              // the key is decided down
-  double markPeak_ = 0;              // the peak of the last mark's sums
-  std::int64_t lastMarkFrame_ = -1;  // its last frame
   int switchFrames_;
   int against_ = 0;  // frames in a row that the evidence has been against the choice
 };

@@ -149,7 +149,7 @@ Misread MisreadShares(std::uint64_t seed, bool edge) {
         levels.push(std::norm(sum), down, false);
         if (!down) levels.pushQuiet(std::norm(sum), std::norm(sum));
         if (frame < 5 * kFramesPerSecond) continue;
-        const double llr = levels.logLikelihoodRatio(sum, {}, {.edgeOfMark = edge});
+        const double llr = levels.logLikelihoodRatio(sum, {}, edge);
         if (down && gain >= 0.05 && gain < 0.25) {
           lost += llr < 0;
           ++faded;
