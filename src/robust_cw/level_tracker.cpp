@@ -79,6 +79,21 @@ constexpr double kMedianOfSquare = 0.455;  // of a normal variable's square, ove
 constexpr double kLeastDutyForSwing = 0.2;
 constexpr int kUpdateEvery = 8;  // frames between updates of the levels
 
+// A Rayleigh path's gain can drop by 10 dB and more between two characters, faster than any
+// tracked level follows: a mark held to a level four times its own is read as key up, though
+// it stands well clear of the noise. So while the level swings more than a steady signal's
+// (kLeastSwingForFaded, in dB a second), a mark is weighed at kFadedGain of the tracked level
+// too, with kFadedShare of the odds: the first marks after a drop, which the marks before it do
+// not tell. Only where that level stands kLeastFadedSnr over the noise, so that the noise's own
+// peaks gain little from it; and not at the edge of a mark at the tracked level, whose sums
+// overlap it only in part and would look like a faded mark.
+constexpr double kFadedGain = 0.2;
+constexpr double kFadedShare = 0.2;
+constexpr double kLeastFadedSnr = 4;
+constexpr double kLeastSwingForFaded = 1.5;
+// A clean recording's noise is set by the mark (kCleanNoise): nothing fades there.
+constexpr double kMostSnrForFaded = 1000;
+
 // The noise learnt in the gaps goes stale when its level steps up: the receiver's audio comes
 // back after a quiet spell or digital silence. Every frame then stands far above that noise and
 // looks like a mark, the gaps long enough to learn from are no longer heard, and the noise
@@ -369,16 +384,29 @@ double LevelTracker::powerLogLikelihoodRatio(double power, double dof) const {
   return dof * (power / noise_ * s / (1 + s) - std::log1p(s)) + kKeyDownPrior;
 }
 
-double LevelTracker::logLikelihoodRatio(std::complex<double> sum,
-                                        std::complex<double> prior) const {
+double LevelTracker::logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior,
+                                        bool atMarkEdge) const {
   if (!deciding()) return -10;
   // A tone of unknown phase weighs I0(2A|s|/N); with the phase known to have the von Mises
   // distribution around the prior's direction, averaging over it gives I0(|2As/N + prior|)
   // over I0 of the prior's concentration.
-  const double x = std::abs(2 * std::sqrt(mark_) * sum / noise_ + prior);
   // No prior: ln I0(0) is 0, and taking 0 off changes nothing.
   const double known = prior == std::complex<double>{} ? 0.0 : LogBesselI0(std::abs(prior));
-  return -mark_ / noise_ + LogBesselI0(x) - known + kKeyDownPrior;
+  const auto atLevel = [&](double mark) {
+    const double x = std::abs(2 * std::sqrt(mark) * sum / noise_ + prior);
+    return -mark / noise_ + LogBesselI0(x) - known;
+  };
+  const double tracked = atLevel(mark_) + kKeyDownPrior;
+  const double faded = kFadedGain * mark_;
+  if (!swingMeasured() || swingDb() < kLeastSwingForFaded || snr() > kMostSnrForFaded ||
+      atMarkEdge || faded < kLeastFadedSnr * noise_) {
+    return tracked;
+  }
+  // The mark's likelihood is that of a mixture of the two levels.
+  const double other = atLevel(faded) + kKeyDownPrior;
+  const double top = std::max(tracked, other);
+  return top + std::log((1 - kFadedShare) * std::exp(tracked - top) +
+                        kFadedShare * std::exp(other - top));
 }
 
 }  // namespace sv::robust

@@ -69,8 +69,12 @@ class LevelTracker {
   double mark() const { return mark_; }
   // Log-likelihood ratio of key down against key up for a matched sum (its power is that of a
   // frame) whose phase is known as far as `prior` tells: a phasor pointing at the expected
-  // phase, as long as its concentration; 0 when the phase is unknown.
-  double logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior = {}) const;
+  // phase, as long as its concentration; 0 when the phase is unknown. While the level swings
+  // as a fade's does, a faded level stands beside the tracked one (a fading path's gain falls
+  // faster than the tracked level follows), but not `atMarkEdge`: where the sums that share
+  // frames with this one hold a mark at about the tracked level, at its edge or inside it.
+  double logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior = {},
+                            bool atMarkEdge = false) const;
   // The same for a power averaged over `dof` independent pieces of noise (gamma distributed),
   // the mark's power taken to fade as a Rayleigh path does: its signal and noise add up to an
   // exponentially distributed power that the average measures with the same number of pieces.

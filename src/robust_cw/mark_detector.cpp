@@ -32,6 +32,9 @@ constexpr int kSpreadEvery = 64;
 constexpr double kSwitchSeconds = 0.5;  // frames between updates of the marks' spread
 // The quartile z of the normal distribution.
 constexpr double kQuartileZ = 0.674;
+// A sum whose overlapping sums stand this close to the tracked mark level lies at the edge of
+// a mark at that level, or inside it.
+constexpr double kUnderTrackedEdge = 0.5;
 
 // A steady tone's power in the matched sum at this signal-to-noise ratio: its lower quartile
 // over its upper one. The power A^2 + 2A Re(n) + |n|^2 has mean A^2 + N and variance
@@ -162,6 +165,16 @@ void MarkDetector::learnMarkSpread(std::int64_t frame, const KeySegmenter& segme
   markSpread_ = upper > 0 ? markPowers_.percentile(0.25) / upper : 1;
 }
 
+bool MarkDetector::atMarkEdge(std::int64_t frame) const {
+  if (!speedKnown_) return true;
+  const std::int64_t last = std::min<std::int64_t>(sumLength_ - 1, count_ - 1);
+  double overlapping = 0;
+  for (std::int64_t i = 1; i <= last; ++i) {
+    overlapping = std::max(overlapping, powers_.at(frame - i));
+  }
+  return overlapping - levels_.noise() >= kUnderTrackedEdge * levels_.mark();
+}
+
 void MarkDetector::choosePowerDetector() {
   if (!carrier_.fitMeasured() || !levels_.swingMeasured() || !power_.levels().ready()) return;
   const bool byPower = carrier_.phaseWanders() && levels_.swingDb() < kSlowFadeSwingDb &&
@@ -194,7 +207,8 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
   choosePowerDetector();
   const double llr = byPower_ ? power_.logLikelihoodRatio(power)
-                              : levels_.logLikelihoodRatio(matched, carrier_.prior());
+                              : levels_.logLikelihoodRatio(matched, carrier_.prior(),
+                                                           atMarkEdge(frame));
   const double plain = levels_.logLikelihoodRatio(matched);
   carrier_.follow(matched, MarkProbability(plain), std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel

@@ -46,6 +46,10 @@ class MarkDetector {
   // followed back too.
   void followBack(CarrierPhase& loop, const FrameHistory& history);
 
+  // The sum is matched to the sender's learnt speed: until then the sums, matched to a fast
+  // dot, tell no edge of a slower sender's marks, and the marks are read against the tracked
+  // level alone.
+  void setSpeedKnown(bool known) { speedKnown_ = known; }
   int sumLength() const { return sumLength_; }
   const LevelTracker& levels() const { return levels_; }
   const CarrierPhase& carrier() const { return carrier_; }
@@ -61,6 +65,9 @@ class MarkDetector {
   void learnMarkSpread(std::int64_t frame, const KeySegmenter& segmenter);
   // Whether the marks are read by their power alone, their phase left out (see the .cpp).
   void choosePowerDetector();
+  // The sums that share frames with this frame's hold a mark at about the tracked level: it
+  // lies at that mark's edge or inside it.
+  bool atMarkEdge(std::int64_t frame) const;
 
   LevelTracker levels_;
   Ring<std::complex<float>> history_;     // the last frames, crashes blanked
@@ -83,6 +90,7 @@ class MarkDetector {
   // The marks are read by the power detector: what the signal showed when the carrier's fit
   // was last measured, kept with the levels over a restart (whose loop measures afresh).
   bool byPower_ = false;
+  bool speedKnown_ = false;
   int switchFrames_;
   int against_ = 0;  // frames in a row that the evidence has been against the choice
 };

@@ -118,6 +118,7 @@ ElementLengths Reading::scaledLengths() const {
 }
 
 void Reading::push(std::complex<float> z, std::int64_t frame) {
+  detector_.setSpeedKnown(timing_.ready());
   const double llr = detector_.process(z, frame, segmenter_);
   const auto ended = segmenter_.push(frame, llr);
   if (ended) onRun(*ended);

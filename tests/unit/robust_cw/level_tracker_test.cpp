@@ -121,6 +121,64 @@ TEST(LevelTracker, FollowsARayleighPathsDropsWithoutLosingTheMarks) {
   EXPECT_LT(overrated, 0.008);
 }
 
+// The same keying through the moderate channel's Rayleigh path, each frame's own sum weighed
+// against the levels: the share of the key-down frames whose gain stands 6 to 13 dB under its
+// mean (7 to 14 dB over the noise) read as key up, and of the gaps' frames read as key down.
+// With `edge`, the frames are told to lie at the edge of a mark at the tracked level, where
+// they are weighed against that level alone.
+struct Misread {
+  double fadedMarks = 0;
+  double gaps = 0;
+};
+
+Misread MisreadShares(std::uint64_t seed, bool edge) {
+  constexpr double kSeconds = 120;
+  LevelTracker levels(kFramesPerSecond);
+  const cwgen::RayleighPath path(kSeconds, static_cast<int>(kFramesPerSecond), 0.5, 1.0, seed);
+  cwgen::GaussianSource gauss(seed + 1);
+  const auto noise = [&gauss] { return std::sqrt(0.5) * gauss.Next(); };
+  int lost = 0, faded = 0, falseMarks = 0, gaps = 0;
+  int frame = 0;
+  while (frame < (kSeconds - 1) * kFramesPerSecond) {
+    for (const auto& [units, down] : {std::pair{1, true}, {1, false}, {3, true}, {3, false}}) {
+      for (int i = 0; i < units * kUnitFrames; ++i, ++frame) {
+        const double gain = std::norm(path.At(static_cast<std::size_t>(frame)));
+        const std::complex<double> tone =
+            down ? std::sqrt(kPeakSnr * gain) * std::complex<double>(1, 0) : 0.0;
+        const std::complex<double> sum = tone + std::complex<double>(noise(), noise());
+        levels.push(std::norm(sum), down, false);
+        if (!down) levels.pushQuiet(std::norm(sum), std::norm(sum));
+        if (frame < 5 * kFramesPerSecond) continue;
+        const double llr = levels.logLikelihoodRatio(sum, {}, edge);
+        if (down && gain >= 0.05 && gain < 0.25) {
+          lost += llr < 0;
+          ++faded;
+        } else if (!down) {
+          falseMarks += llr > 0;
+          ++gaps;
+        }
+      }
+    }
+  }
+  return {static_cast<double>(lost) / faded, static_cast<double>(falseMarks) / gaps};
+}
+
+TEST(LevelTracker, WeighsAMarkAtAFadedLevelTooWithoutTakingTheGapsForMarks) {
+  // Against the tracked level alone, 10 % of the faded marks were read as key up, 5 % with the
+  // faded level beside it; the gaps' single frames read as key down went from 0.8 to 1.3 %.
+  Misread plain, mixed;
+  for (const std::uint64_t seed : {31u, 32u, 33u}) {
+    const Misread p = MisreadShares(seed, true);
+    const Misread m = MisreadShares(seed, false);
+    plain.fadedMarks += p.fadedMarks / 3;
+    plain.gaps += p.gaps / 3;
+    mixed.fadedMarks += m.fadedMarks / 3;
+    mixed.gaps += m.gaps / 3;
+  }
+  EXPECT_LT(mixed.fadedMarks, 0.6 * plain.fadedMarks);
+  EXPECT_LT(mixed.gaps, 2 * plain.gaps);
+}
+
 TEST(LevelTracker, TakesOneStepOfTheLevelForNoFade) {
   // A steady signal whose level steps up 8 dB once, as when the volume is turned up or another
   // station answers: its swing stays a steady signal's, so that its marks are not read from
