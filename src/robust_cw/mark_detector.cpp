@@ -143,8 +143,16 @@ void MarkDetector::learnQuiet(double rawPower, double blankedPower, std::int64_t
   const std::int64_t quietLag = sumLength_ + segmenter.minimum();
   powers_.at(frame) = rawPower;
   blankedPowers_.at(frame) = blankedPower;
+  // Levels that know a clean signal learn only from frames this reading has heard itself: in a
+  // re-read of the kept frames the key state before them is unknown, and the ring's powers for
+  // them are another reading's, among them the first mark of a signal that starts at once; its
+  // full power taken for a gap has the noise learnt afresh from the marks that follow, and the
+  // first words are lost. In noise those powers are noise alike, or a mark the gaps' median
+  // shrugs off.
   const KeyRun gap = segmenter.current();
-  if (!gap.mark && gap.frames() >= quietLag + sumLength_) {
+  const bool clean = levels_.ready() && !levels_.noisy();
+  const double heard = clean ? std::min(gap.frames(), static_cast<double>(count_)) : gap.frames();
+  if (!gap.mark && heard >= quietLag + sumLength_) {
     levels_.pushQuiet(powers_.at(frame - quietLag), blankedPowers_.at(frame - quietLag));
     const double power = power_.powerBack(static_cast<int>(quietLag));
     power_.levels().pushQuiet(power, power);  // its sums are blanked already

@@ -152,7 +152,11 @@ TEST(RobustCwDecoder, CopiesACleanSignalFromItsFirstWord) {
     double wpm;
     int rate;
     double leadInMs;
-  } cases[] = {{22, 22050, 1500}, {22, 8000, 1500}, {22, 22050, 300}, {40, 48000, 1500}};
+  } cases[] = {{22, 22050, 1500}, {22, 8000, 1500}, {22, 22050, 300}, {40, 48000, 1500},
+               // The first mark within a fraction of a second of the start.
+               {22, 22050, 50}, {22, 22050, 100}, {22, 22050, 200}, {22, 8000, 100},
+               {22, 48000, 100}, {12, 11025, 0}, {12, 11025, 100}, {30, 44100, 50},
+               {40, 8000, 100}};
   for (const auto& c : cases) {
     cwgen::Options options;
     options.wpm = c.wpm;
