@@ -105,9 +105,14 @@ std::size_t Channel::processBlock(std::span<const float> working, std::complex<f
   const std::size_t coarse = coarseHeld_ + coarseMade;
   const std::size_t made = coarse / kFinalFactor;
   finalStage().process(coarseOut_.data(), made, frames);
-  for (std::size_t i = 0; i < made * kFinalFactor; ++i) {
-    recent_[recentPos_] = coarseOut_[i];
-    recentPos_ = recentPos_ + 1 == recent_.size() ? 0 : recentPos_ + 1;
+  // A block reads fewer coarse samples than the ring holds: at most two pieces.
+  for (std::size_t read = 0, left = made * kFinalFactor; left > 0;) {
+    const std::size_t piece = std::min(left, recent_.size() - recentPos_);
+    std::copy_n(coarseOut_.begin() + static_cast<std::ptrdiff_t>(read), piece,
+                recent_.begin() + static_cast<std::ptrdiff_t>(recentPos_));
+    recentPos_ = (recentPos_ + piece) % recent_.size();
+    read += piece;
+    left -= piece;
   }
   coarseHeld_ = coarse - made * kFinalFactor;
   std::copy_n(coarseOut_.begin() + made * kFinalFactor, coarseHeld_, coarseOut_.begin());
