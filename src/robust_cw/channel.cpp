@@ -44,7 +44,12 @@ Channel::Channel(int workingRate, int coarseFactor)
       narrow_(kFinalFactor, LowPass(kNarrowPassHz, kNarrowStopHz,
                                     static_cast<double>(workingRate) / coarseFactor)),
       mixed_(kBlock + coarseFactor),
-      coarseOut_(kBlock / coarseFactor + 1 + kFinalFactor) {}
+      coarseOut_(kBlock / coarseFactor + 1 + kFinalFactor) {
+  const std::size_t frames =
+      (std::max(wide_.length(), narrow_.length()) + kFinalFactor - 1) / kFinalFactor;
+  recent_.assign(frames * kFinalFactor, {});
+  primed_.resize(frames);
+}
 
 void Channel::retune(double hz) {
   tunedHz_ = hz;
@@ -54,7 +59,12 @@ void Channel::retune(double hz) {
 void Channel::setFilter(ChannelFilter filter) {
   if (filter == filter_) return;
   filter_ = filter;
-  finalStage().reset();
+  FirDecimator& stage = finalStage();
+  stage.reset();
+  // The ring holds whole frames from its oldest on, so it splits at a frame's start.
+  const std::size_t older = (recent_.size() - recentPos_) / kFinalFactor;
+  stage.process(recent_.data() + recentPos_, older, primed_.data());
+  stage.process(recent_.data(), recentPos_ / kFinalFactor, primed_.data());
 }
 
 FirDecimator& Channel::finalStage() {
@@ -95,6 +105,15 @@ std::size_t Channel::processBlock(std::span<const float> working, std::complex<f
   const std::size_t coarse = coarseHeld_ + coarseMade;
   const std::size_t made = coarse / kFinalFactor;
   finalStage().process(coarseOut_.data(), made, frames);
+  // A block reads fewer coarse samples than the ring holds: at most two pieces.
+  for (std::size_t read = 0, left = made * kFinalFactor; left > 0;) {
+    const std::size_t piece = std::min(left, recent_.size() - recentPos_);
+    std::copy_n(coarseOut_.begin() + static_cast<std::ptrdiff_t>(read), piece,
+                recent_.begin() + static_cast<std::ptrdiff_t>(recentPos_));
+    recentPos_ = (recentPos_ + piece) % recent_.size();
+    read += piece;
+    left -= piece;
+  }
   coarseHeld_ = coarse - made * kFinalFactor;
   std::copy_n(coarseOut_.begin() + made * kFinalFactor, coarseHeld_, coarseOut_.begin());
   return made;
@@ -105,6 +124,8 @@ void Channel::reset() {
   coarse_.reset();
   wide_.reset();
   narrow_.reset();
+  std::fill(recent_.begin(), recent_.end(), std::complex<float>{});
+  recentPos_ = 0;
   mixedHeld_ = 0;
   coarseHeld_ = 0;
 }

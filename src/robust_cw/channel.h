@@ -32,8 +32,9 @@ class Channel {
   // follow on without a step.
   void retune(double hz);
   double tunedHz() const { return tunedHz_; }
-  // The final stage taken into use starts empty: its frames say nothing of the signal for
-  // about twice its delay.
+  // The final stage taken into use first reads the coarse samples its window reaches back over,
+  // so that its frames run on as if it had been in use all along: started empty, it would give
+  // nothing for about twice its delay, a hole that breaks a mark in two. Allocates nothing.
   void setFilter(ChannelFilter filter);
   ChannelFilter filter() const { return filter_; }
 
@@ -65,6 +66,12 @@ class Channel {
   std::vector<std::complex<float>> mixed_;      // mixed samples, a coarse step's worth held over
   std::vector<std::complex<float>> coarseOut_;  // coarse samples, a frame's worth held over
   std::size_t mixedHeld_ = 0, coarseHeld_ = 0;
+  // The coarse samples the final stage read last, a ring as long as the longer final stage's
+  // window (in whole frames) from recentPos_, the oldest, on; and room for the frames a stage
+  // taken into use makes of them.
+  std::vector<std::complex<float>> recent_;
+  std::size_t recentPos_ = 0;
+  std::vector<std::complex<float>> primed_;
 };
 
 }  // namespace sv::robust

@@ -20,6 +20,7 @@ class FirDecimator {
  public:
   FirDecimator(int factor, const std::vector<float>& taps);
   int factor() const { return factor_; }
+  std::size_t length() const { return length_; }
   // Delay in input samples.
   double delay() const { return (static_cast<double>(length_) - 1) / 2; }
   // factor() x outputs samples in, `outputs` out. Output k is taken as input k x factor

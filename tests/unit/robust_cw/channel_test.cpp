@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace sv::robust {
@@ -178,16 +179,26 @@ TEST(Channel, ARetuneLeavesTheFramesRunningOn) {
   }
 }
 
-TEST(Channel, TheFilterTakenIntoUseStartsEmptyAndSettlesWithinTwiceItsDelay) {
-  Channel channel = Make(8000, 1000);
-  const std::vector<float> tone = Tone(1000, 0.4, 8000, 1);
-  Filter(channel, tone);
-  channel.setFilter(ChannelFilter::kNarrow);
-  const Frames frames = Filter(channel, tone);
-  EXPECT_LT(std::abs(frames[0]), 0.01);
-  const auto settled = static_cast<std::size_t>(std::ceil(2 * channel.delayFrames()));
-  for (std::size_t k = settled; k < frames.size(); ++k)
-    ASSERT_NEAR(std::abs(frames[k]), 0.2, 0.002) << "frame " << k;
+TEST(Channel, TheFilterTakenIntoUseCarriesOnAsIfItHadRunAllAlong) {
+  // Taken into use empty, it would give nothing for twice its delay: a hole in a mark that
+  // reads a dash as two dots. A keyed tone, the switch in the middle of a mark.
+  for (const auto& [from, to] : {std::pair{ChannelFilter::kWide, ChannelFilter::kNarrow},
+                                std::pair{ChannelFilter::kNarrow, ChannelFilter::kWide}}) {
+    std::vector<float> keyed = Tone(1000, 0.4, 8000, 1);
+    for (std::size_t n = 0; n < keyed.size(); ++n)
+      if ((n / 1200) % 2 == 1) keyed[n] = 0;
+    const std::size_t switchAt = 2400 + 480;
+    Channel channel = Make(8000, 1000, from);
+    Channel reference = Make(8000, 1000, to);
+    Filter(channel, {keyed.begin(), keyed.begin() + switchAt});
+    Filter(reference, {keyed.begin(), keyed.begin() + switchAt});
+    channel.setFilter(to);
+    const Frames frames = Filter(channel, {keyed.begin() + switchAt, keyed.end()});
+    const Frames expected = Filter(reference, {keyed.begin() + switchAt, keyed.end()});
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t k = 0; k < frames.size(); ++k)
+      ASSERT_EQ(frames[k], expected[k]) << "frame " << k << " after the switch";
+  }
 }
 
 TEST(Channel, TheBlockSizeDoesNotChangeTheFrames) {
