@@ -58,11 +58,12 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
       afterSilence, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
   const std::int64_t firstFrame =
       time_.frameFromWorking(std::clamp(fromWorking, oldest, workingCount_));
-  // Before the first sample there was nothing: read from there, the channel's filter fills on
-  // digital silence before it, so that a mark at the very start is heard whole; elsewhere its
-  // first frames, while it fills, are not kept.
+  // Before a clean recording's first sample there was digital silence, as in its gaps: read
+  // from there, the channel's filter fills on silence before it, so that a mark at the very
+  // start is heard whole. Elsewhere its first frames, while it fills, are not kept: noise
+  // rising through the filter would teach the levels a noise lower than it is.
   const std::int64_t settle = time_.settleFrames();
-  const bool fromTheStart = firstFrame == 0 && soundFrom_ > 0;
+  const bool fromTheStart = firstFrame == 0 && heardCleanGap();
   frames_.start(fromTheStart ? -settle : firstFrame, firstFrame + (fromTheStart ? 0 : settle));
   if (fromTheStart) {
     std::fill(replay_.begin(), replay_.end(), 0.0f);
@@ -168,9 +169,8 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
   const TimingModel first = reading_.timing();
   TimingModel best = first;
   double bestMisfit = reading_.seedMisfit();
-  const std::int64_t firstStart = reading_.signalStart();
-  std::int64_t start = firstStart;
-  std::int64_t plainStart = std::numeric_limits<std::int64_t>::max();
+  std::int64_t start = reading_.signalStart();
+  std::int64_t cleanStart = std::numeric_limits<std::int64_t>::max();
   for (const double factor : {1.0, 0.5}) {
     // A filter matched to one speed learns a speed of its own, somewhat nearer the truth: the
     // reading is repeated at what it learnt until the two agree.
@@ -189,13 +189,17 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
     }
     if (!seeded) continue;
     // The first estimate's own reading judged the first marks by levels that had not yet seen
-    // the signal and may have missed its first dot; a reading at the same speed, whose levels
-    // know it, may miss a fast first dot too, which the faster one's shorter filter holds. A
-    // strong signal's start is plain to every reading that finds it so, and the earliest
-    // stands, whichever speed wins; a weak one's first blips may be noise.
-    if (reading_.levels().snr() >= kPlainSnr) {
-      plainStart = std::min(plainStart, reading_.signalStart());
-      if (factor == 1.0) plainStart = std::min(plainStart, firstStart);
+    // the signal and may have missed its first dot. A strong signal's start is plain to this
+    // reading at the same speed, whose levels know it; a weak one's first blips may be noise.
+    if (factor == 1.0 && reading_.levels().snr() >= kPlainSnr) {
+      start = std::min(start, reading_.signalStart());
+    }
+    // Either reading may miss a fast first dot that the other's filter holds (40 WPM behind a
+    // filter matched to the speed): on a clean recording there are no blips to take for marks,
+    // so the earliest start found stands, whichever speed wins.
+    const LevelTracker& levels = reading_.levels();
+    if (levels.ready() && !levels.noisy()) {
+      cleanStart = std::min(cleanStart, reading_.signalStart());
     }
     // A faster reading of the same frames fits short blips of noise as well: it has to fit
     // better to win.
@@ -206,7 +210,7 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
     }
   }
   reading_.setTiming(best);
-  return std::min(start, plainStart);
+  return std::min(start, cleanStart);
 }
 
 }  // namespace sv::robust
