@@ -28,6 +28,8 @@ constexpr double kWorkingSeconds = 6;
 // Digital silence before the first sound (a recording's lead-in, an input not yet playing): a
 // few steps of 16-bit audio at most, its dither included.
 constexpr float kSilentLevel = 1.0f / 8192;
+// Digital silence this long after the first sound is a clean signal's gap (a dot at 60 WPM).
+constexpr double kCleanGapSeconds = 0.02;
 constexpr double kFrameSeconds = 12;
 // Another keyed tone must be stronger this long to take over a locked one.
 constexpr double kTakeOverSeconds = 1.5;
@@ -172,6 +174,19 @@ std::span<const float> RobustCwDecoder::skipLeadingSilence(std::span<const float
   keep(working.first(silent));
   if (silent < working.size()) soundFrom_ = workingCount_;
   return working.subspan(silent);
+}
+
+// The gaps of a clean signal are digital silence; noise, however quiet, never is for long.
+bool RobustCwDecoder::heardCleanGap() const {
+  const auto least = static_cast<std::int64_t>(kCleanGapSeconds * front_.workingRate());
+  const std::int64_t from = std::max<std::int64_t>(
+      {soundFrom_, 0, workingCount_ - static_cast<std::int64_t>(working_.capacity())});
+  std::int64_t run = 0;
+  for (std::int64_t i = from; i < workingCount_; ++i) {
+    run = std::abs(working_.at(i)) > kSilentLevel ? 0 : run + 1;
+    if (run >= least) return true;
+  }
+  return false;
 }
 
 void RobustCwDecoder::keep(std::span<const float> working) {

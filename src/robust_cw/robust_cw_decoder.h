@@ -114,6 +114,8 @@ class RobustCwDecoder {
   // Keeps the digital silence at the start of `working`, if the first sound has not come yet,
   // and returns the rest.
   std::span<const float> skipLeadingSilence(std::span<const float> working);
+  // Whether the working samples kept since the first sound hold a clean signal's gap.
+  bool heardCleanGap() const;
   // Keeps working samples for a late lock, and feeds them to the channel once tuned.
   void keep(std::span<const float> working);
   void onSpectrum();

@@ -3,6 +3,7 @@
 // a weak signal's carrier phase holds, over the frame history again with the phase followed back.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "robust_cw/robust_cw_decoder.h"
 
@@ -57,7 +58,17 @@ void RobustCwDecoder::lock(double hz, std::int64_t fromWorking, bool forgetTimin
       afterSilence, workingCount_ - static_cast<std::int64_t>(working_.capacity()));
   const std::int64_t firstFrame =
       time_.frameFromWorking(std::clamp(fromWorking, oldest, workingCount_));
-  frames_.start(firstFrame, firstFrame + time_.settleFrames());
+  // Before a clean recording's first sample there was digital silence, as in its gaps: read
+  // from there, the channel's filter fills on silence before it, so that a mark at the very
+  // start is heard whole. Elsewhere its first frames, while it fills, are not kept: noise
+  // rising through the filter would teach the levels a noise lower than it is.
+  const std::int64_t settle = time_.settleFrames();
+  const bool fromTheStart = firstFrame == 0 && heardCleanGap();
+  frames_.start(fromTheStart ? -settle : firstFrame, firstFrame + (fromTheStart ? 0 : settle));
+  if (fromTheStart) {
+    std::fill(replay_.begin(), replay_.end(), 0.0f);
+    for (std::int64_t f = 0; f < settle; ++f) feedChannel(replay_, Delivery::Discard);
+  }
   if (std::abs(hz - reportedPitch_) >= 1) {
     reportedPitch_ = hz;
     listener_.pitch(hz);
@@ -159,6 +170,7 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
   TimingModel best = first;
   double bestMisfit = reading_.seedMisfit();
   std::int64_t start = reading_.signalStart();
+  std::int64_t cleanStart = std::numeric_limits<std::int64_t>::max();
   for (const double factor : {1.0, 0.5}) {
     // A filter matched to one speed learns a speed of its own, somewhat nearer the truth: the
     // reading is repeated at what it learnt until the two agree.
@@ -182,6 +194,13 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
     if (factor == 1.0 && reading_.levels().snr() >= kPlainSnr) {
       start = std::min(start, reading_.signalStart());
     }
+    // Either reading may miss a fast first dot that the other's filter holds (40 WPM behind a
+    // filter matched to the speed): on a clean recording there are no blips to take for marks,
+    // so the earliest start found stands, whichever speed wins.
+    const LevelTracker& levels = reading_.levels();
+    if (levels.ready() && !levels.noisy()) {
+      cleanStart = std::min(cleanStart, reading_.signalStart());
+    }
     // A faster reading of the same frames fits short blips of noise as well: it has to fit
     // better to win.
     if (reading_.seedMisfit() * (factor < 1 ? kFasterMargin : 1) < bestMisfit) {
@@ -191,7 +210,7 @@ std::int64_t RobustCwDecoder::confirmSpeed() {
     }
   }
   reading_.setTiming(best);
-  return start;
+  return std::min(start, cleanStart);
 }
 
 }  // namespace sv::robust

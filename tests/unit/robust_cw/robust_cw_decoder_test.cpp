@@ -156,7 +156,8 @@ TEST(RobustCwDecoder, CopiesACleanSignalFromItsFirstWord) {
                // The first mark within a fraction of a second of the start.
                {22, 22050, 50}, {22, 22050, 100}, {22, 22050, 200}, {22, 8000, 100},
                {22, 48000, 100}, {12, 11025, 0}, {12, 11025, 100}, {30, 44100, 50},
-               {40, 8000, 100}};
+               {40, 8000, 100}, {40, 8000, 200}, {22, 22050, 0}, {22, 22050, 10},
+               {22, 22050, 20}};
   for (const auto& c : cases) {
     cwgen::Options options;
     options.wpm = c.wpm;
