@@ -44,6 +44,9 @@ constexpr double kLongGapFromElementGaps = 2;
 // quarter's is a pause, not a gap of the text, and stays out (a word gap is some 2.3 gaps between
 // characters).
 constexpr int kLeastLongGaps = 8;
+// While the gap between characters is only guessed, two long gaps: the first a gap between
+// characters or words, the second a word gap or another gap between characters.
+constexpr int kLeastLongGapsAfterGuess = 2;
 constexpr double kPauseOverShortest = 6;
 // The word gaps are the rarer of the two clusters: in text about one long gap in four ends a
 // word; fewer than this share, or more, and the longer cluster is not the word gaps.
@@ -215,6 +218,7 @@ bool TimingModel::seed(std::span<const Duration> durations) {
       l.wordGap = gap;
   }
   l.wordGap = std::max(l.wordGap, 2.2 * l.characterGap);
+  characterGapGuessed_ = longer.empty();
   lengths_ = l;
   clampToRange();
   keepOrder();
@@ -318,7 +322,7 @@ bool TimingModel::learn(const Duration& d) {
       marksSinceCheck_ = 0;
       if (recheck()) return true;
       // The speed stands: the spacing between characters and words is learnt with it.
-      learnGapsBetweenCharacters();
+      learnGapsBetweenCharacters(kLeastLongGaps);
     }
     if (off) return false;
     const bool dot = d.frames < std::sqrt(l.dot * l.dash);
@@ -364,6 +368,17 @@ bool TimingModel::marksFit() const {
 void TimingModel::learnWordEnd(double frames) {
   if (!ready_ || held_ || frames <= 0) return;
   rememberLongGap(frames);
+  // A Farnsworth sender's gaps between characters, several times the guess, would each end a
+  // word until the next check of the speed. Taken only while every long gap heard is clearly
+  // longer than the guess: one ordinary gap between characters, and the first long gap was a
+  // pause.
+  const bool allLonger =
+      *std::min_element(longGaps_.begin(), longGaps_.begin() + longGapCount_) >=
+      std::log(kLongerCharacterGap * lengths_.characterGap);
+  if (characterGapGuessed_ && allLonger &&
+      learnGapsBetweenCharacters(kLeastLongGapsAfterGuess)) {
+    characterGapGuessed_ = false;
+  }
   clampToRange();
   keepOrder();
 }
@@ -374,18 +389,20 @@ void TimingModel::rememberLongGap(double frames) {
   longGapCount_ = std::min(longGapCount_ + 1, static_cast<int>(longGaps_.size()));
 }
 
-void TimingModel::learnGapsBetweenCharacters() {
+bool TimingModel::learnGapsBetweenCharacters(int least) {
   // Each duration moves only the centre of the cluster it falls nearest, so a first estimate
   // of the gap between characters that was too short (Farnsworth spacing, or a slow hand
   // seen first in a single gap) leaves every later one nearer the word gap: each would end a
   // word, and each letter would stand alone. The long gaps themselves form two clusters, the
   // gaps between characters and the rarer word gaps, wherever the sender puts them.
-  if (longGapCount_ < kLeastLongGaps) return;
+  if (longGapCount_ < least) return false;
   LogLengths gaps;
   for (int i = 0; i < longGapCount_; ++i) gaps.push(longGaps_[i]);
   const double longest = gaps.quantile(0.25) + std::log(kPauseOverShortest);
   gaps.eraseIf([longest](double g) { return g > longest; });
-  if (gaps.size() < kLeastLongGaps / 2) return;
+  if (gaps.size() < static_cast<std::size_t>(std::max(least / 2, kLeastLongGapsAfterGuess))) {
+    return false;
+  }
   // Two means in log length, started from the quantiles where the two kinds of gap sit in
   // text rather than from the extremes, which a single gap cut by a noise blip would set.
   double low = gaps.quantile(0.3), high = gaps.quantile(0.95);
@@ -403,21 +420,23 @@ void TimingModel::learnGapsBetweenCharacters() {
     high = sumHigh / nHigh;
     share = static_cast<double>(nHigh) / static_cast<double>(gaps.size());
   }
-  if (!marksFit()) return;
+  if (!marksFit()) return false;
   // Only gaps between characters clearly longer than the model's are taken: shorter ones
   // the model follows by itself, and at a speed taken too high from the start the gaps inside
   // characters would pass for those between them and confirm the wrong speed.
   ElementLengths& l = lengths_;
   const double longer = std::log(kLongerCharacterGap * l.characterGap);
   if (high - low >= std::log(1.9)) {
-    if (share < kFewestWordGaps || share > kMostWordGaps || low < longer) return;
+    if (share < kFewestWordGaps || share > kMostWordGaps || low < longer) return false;
     l.characterGap = std::exp(low);
     l.wordGap = std::exp(high);
-  } else if (gaps.quantile(0.5) >= longer) {
-    // Only gaps between characters so far: the word gap is longer still.
-    l.characterGap = std::exp(gaps.quantile(0.5));
-    l.wordGap = std::max(l.wordGap, 7.0 / 3.0 * l.characterGap);
+    return true;
   }
+  if (gaps.quantile(0.5) < longer) return false;
+  // Only gaps between characters so far: the word gap is longer still.
+  l.characterGap = std::exp(gaps.quantile(0.5));
+  l.wordGap = std::max(l.wordGap, 7.0 / 3.0 * l.characterGap);
+  return true;
 }
 
 void TimingModel::resetSpreads() {

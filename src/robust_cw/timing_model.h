@@ -99,7 +99,8 @@ class TimingModel {
   // The gaps between characters and between words from the sender's own spacing.
   void rememberLongGap(double frames);
   void forgetLongGaps();
-  void learnGapsBetweenCharacters();
+  // From at least `least` long gaps; true when it took new lengths.
+  bool learnGapsBetweenCharacters(int least);
   // Whether the recent marks lie near the dots and dashes.
   bool marksFit() const;
 
@@ -123,6 +124,9 @@ class TimingModel {
   std::array<double, 32> longGaps_{};
   int longGapCount_ = 0;
   int longGapNext_ = 0;
+  // Seeded without any gap between characters (the first character, then a pause): the gap
+  // between characters is three dots by guess, and the first long gaps already tell the sender's.
+  bool characterGapGuessed_ = false;
 };
 
 }  // namespace sv::robust

@@ -244,6 +244,51 @@ TEST(TimingModel, LearnsTheSendersOwnGapsBetweenCharactersAndWords) {
   }
 }
 
+TEST(TimingModel, TakesTheFarnsworthGapsAtOnceAfterASeedFromOneCharacter) {
+  // Characters at 25 WPM (24 frames a dot). The model is seeded from the first character
+  // alone, as after a pause: it knows no gap between characters. Farnsworth gaps between
+  // characters, several times its guess, must not each end a word beyond the first two long
+  // gaps, and ordinary text after a pause must still end its words where they end.
+  const struct {
+    const char* what;
+    double stretch;  // of the gaps between characters and words
+    double pause;    // units of the key-up after the first character
+  } cases[] = {
+      {"Farnsworth at half the speed", 2.2, 3 * 2.2},
+      {"Farnsworth at a quarter", 4.2, 3 * 4.2},
+      {"ordinary spacing after a pause", 1.0, 20},
+  };
+  for (const auto& c : cases) {
+    TimingModel model(500);
+    ASSERT_TRUE(model.seed(Keyed("-.-.", 24))) << c.what;
+    std::vector<Duration> text{{false, c.pause * 24}};
+    for (int i = 0; i < 3; ++i) {
+      for (const Duration& d : Keyed("--.-/-.-. --.-/-.. ./-.-.", 24)) {
+        text.push_back(d.mark || d.frames < 30 ? d : Duration{false, d.frames * c.stretch});
+      }
+    }
+    // Gaps between characters read as word ends, and word gaps nearer the gap between
+    // characters than the word gap, after the pause.
+    int wrong = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const Duration& d = text[i];
+      const ElementLengths& l = model.lengths();
+      const double wordEnd = std::max(l.wordGap, 1.25 * std::sqrt(l.characterGap * l.wordGap));
+      const double between = std::sqrt(l.characterGap * l.wordGap);
+      if (i > 0 && !d.mark && d.frames >= 30) {
+        const bool wordGap = d.frames > 5 * 24 * c.stretch;
+        if (wordGap ? d.frames < between : d.frames >= wordEnd) ++wrong;
+      }
+      if (!d.mark && d.frames >= wordEnd) {
+        model.learnWordEnd(d.frames);
+      } else {
+        model.learn(d);
+      }
+    }
+    EXPECT_LE(wrong, 1) << c.what;
+  }
+}
+
 TEST(TimingModel, HoldsASetSpeed) {
   TimingModel model(500);
   model.setWpm(20);
