@@ -145,15 +145,29 @@ void DecayingHistogram::setMemory(double frames) { growth_ = std::exp(1 / frames
 void DecayingHistogram::scale(double factor) {
   const int shift = static_cast<int>(std::lround(10 * std::log10(factor) / kDbPerBin));
   if (shift == 0) return;
-  std::vector<double> moved(bins_.size(), 0.0);
-  filled_.fill(0);
-  for (int i = 0; i < kBins; ++i) {
-    if (bins_[i] == 0) continue;
-    const int to = std::clamp(i + shift, 0, kBins - 1);
-    moved[to] += bins_[i];
-    filled_[to / 64] |= std::uint64_t{1} << (to % 64);
+  // In place, for it runs inside the decoder's processing: the bins pushed past an end pile up
+  // in the end bin, added from the lowest on.
+  if (shift > 0) {
+    const int edge = std::max(0, kBins - 1 - shift);
+    double top = 0;
+    for (int i = edge; i < kBins; ++i)
+      if (bins_[i] != 0) top += bins_[i];
+    for (int i = edge - 1; i >= 0; --i) bins_[i + shift] = bins_[i];
+    std::fill(bins_.begin(), bins_.begin() + std::min(shift, kBins - 1), 0.0);
+    bins_[kBins - 1] = top;
+  } else {
+    const int down = -shift;
+    const int edge = std::min(kBins - 1, down);
+    double bottom = 0;
+    for (int i = 0; i <= edge; ++i)
+      if (bins_[i] != 0) bottom += bins_[i];
+    for (int i = edge + 1; i < kBins; ++i) bins_[i - down] = bins_[i];
+    std::fill(bins_.begin() + std::max(1, kBins - down), bins_.end(), 0.0);
+    bins_[0] = bottom;
   }
-  bins_.swap(moved);
+  filled_.fill(0);
+  for (int i = 0; i < kBins; ++i)
+    if (bins_[i] != 0) filled_[i / 64] |= std::uint64_t{1} << (i % 64);
 }
 
 void DecayingHistogram::reset() {
@@ -287,6 +301,11 @@ void LevelTracker::scale(double factor) {
   mark_ *= factor;
 }
 
+bool LevelTracker::weighsFadedLevel() const {
+  return swingMeasured() && swingDb() >= kLeastSwingForFaded && snr() <= kMostSnrForFaded &&
+         kFadedGain * mark_ >= kLeastFadedSnr * noise_;
+}
+
 bool LevelTracker::noisy() const {
   return ready() && noise_ > 2 * kCleanNoise * mark_;
 }
@@ -397,13 +416,9 @@ double LevelTracker::logLikelihoodRatio(std::complex<double> sum, std::complex<d
     return -mark / noise_ + LogBesselI0(x) - known;
   };
   const double tracked = atLevel(mark_) + kKeyDownPrior;
-  const double faded = kFadedGain * mark_;
-  if (!swingMeasured() || swingDb() < kLeastSwingForFaded || snr() > kMostSnrForFaded ||
-      atMarkEdge || faded < kLeastFadedSnr * noise_) {
-    return tracked;
-  }
+  if (!weighsFadedLevel() || atMarkEdge) return tracked;
   // The mark's likelihood is that of a mixture of the two levels.
-  const double other = atLevel(faded) + kKeyDownPrior;
+  const double other = atLevel(kFadedGain * mark_) + kKeyDownPrior;
   const double top = std::max(tracked, other);
   return top + std::log((1 - kFadedShare) * std::exp(tracked - top) +
                         kFadedShare * std::exp(other - top));

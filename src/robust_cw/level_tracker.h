@@ -75,6 +75,9 @@ class LevelTracker {
   // frames with this one hold a mark at about the tracked level, at its edge or inside it.
   double logLikelihoodRatio(std::complex<double> sum, std::complex<double> prior = {},
                             bool atMarkEdge = false) const;
+  // Whether the level swings as a fade's does, with the faded level well over the noise: only
+  // then does a faded level stand beside the tracked one, and `atMarkEdge` matter.
+  bool weighsFadedLevel() const;
   // The same for a power averaged over `dof` independent pieces of noise (gamma distributed),
   // the mark's power taken to fade as a Rayleigh path does: its signal and noise add up to an
   // exponentially distributed power that the average measures with the same number of pieces.

@@ -214,9 +214,11 @@ double MarkDetector::process(std::complex<float> z, std::int64_t frame,
   // astray must not make the marks that would bring it back look like noise.
   const std::complex<double> matched = sum_ / static_cast<double>(sumLength_);
   choosePowerDetector();
-  const double llr = byPower_ ? power_.logLikelihoodRatio(power)
-                              : levels_.logLikelihoodRatio(matched, carrier_.prior(),
-                                                           atMarkEdge(frame));
+  // The edge is looked for only where it counts: it takes a pass over the sum's frames.
+  const double llr =
+      byPower_ ? power_.logLikelihoodRatio(power)
+               : levels_.logLikelihoodRatio(matched, carrier_.prior(),
+                                            levels_.weighsFadedLevel() && atMarkEdge(frame));
   const double plain = levels_.logLikelihoodRatio(matched);
   carrier_.follow(matched, MarkProbability(plain), std::sqrt(levels_.mark()), levels_.noise());
   // The phase step over key-down frames, less that of the noise alone, which the channel

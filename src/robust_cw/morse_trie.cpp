@@ -57,6 +57,7 @@ MorseTrie::MorseTrie() {
     if (nodes_[node].symbol != kNone) continue;  // a second character of the same code
     nodes_[node].symbol = static_cast<int>(texts_.size());
     texts_.emplace_back(e.text);
+    codes_.emplace_back(e.code);
     logPriors_.push_back(std::log(e.perMille / total));
   }
 }

@@ -21,6 +21,8 @@ class MorseTrie {
   int symbolCount() const { return static_cast<int>(texts_.size()); }
   // The text written for a symbol: a letter, a digit, a sign, or a prosign such as "<BT>".
   std::string_view text(int symbol) const { return texts_[symbol]; }
+  // The symbol's code, written with '.' and '-'.
+  std::string_view code(int symbol) const { return codes_[symbol]; }
   // Natural logarithm of how often the symbol occurs in amateur radio traffic.
   double logPrior(int symbol) const { return logPriors_[symbol]; }
   // The node of a code written with '.' and '-'; kNone when no character starts that way.
@@ -33,7 +35,7 @@ class MorseTrie {
     int symbol = kNone;
   };
   std::vector<Node> nodes_;
-  std::vector<std::string_view> texts_;
+  std::vector<std::string_view> texts_, codes_;
   std::vector<double> logPriors_;
 };
 

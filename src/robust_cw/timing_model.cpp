@@ -372,10 +372,9 @@ void TimingModel::learnWordEnd(double frames) {
   // word until the next check of the speed. Taken only while every long gap heard is clearly
   // longer than the guess: one ordinary gap between characters, and the first long gap was a
   // pause.
-  const bool allLonger =
+  if (characterGapGuessed_ &&
       *std::min_element(longGaps_.begin(), longGaps_.begin() + longGapCount_) >=
-      std::log(kLongerCharacterGap * lengths_.characterGap);
-  if (characterGapGuessed_ && allLonger &&
+          std::log(kLongerCharacterGap * lengths_.characterGap) &&
       learnGapsBetweenCharacters(kLeastLongGapsAfterGuess)) {
     characterGapGuessed_ = false;
   }

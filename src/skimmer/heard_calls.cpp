@@ -1,6 +1,7 @@
 #include "skimmer/heard_calls.h"
 
 #include <algorithm>
+#include <array>
 
 #include "robust_cw/morse_trie.h"
 #include "skimmer/call_sign.h"
@@ -21,29 +22,15 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   return a.substr(std::min(a.size(), i + skipA)) == b.substr(i + 1);
 }
 
-// The code of each single-character symbol, from the decoder's Morse tree.
+// The code of each single-character symbol, from the decoder's Morse tree; empty: none.
 struct Codes {
-  static constexpr std::size_t kLongest = 8;
-  std::array<std::array<char, kLongest>, 128> of{};  // '\0'-ended; empty: no such character
+  std::array<std::string_view, 128> of{};
   Codes() {
     const robust::MorseTrie trie;
-    std::array<char, kLongest> code{};
-    walk(trie, robust::MorseTrie::kRoot, code, 0);
-  }
-  void walk(const robust::MorseTrie& trie, int node, std::array<char, kLongest>& code,
-            std::size_t length) {
-    const int symbol = trie.symbolAt(node);
-    if (symbol != robust::MorseTrie::kNone && trie.text(symbol).size() == 1) {
-      const auto c = static_cast<unsigned char>(trie.text(symbol)[0]);
-      if (c < of.size()) of[c] = code;
-    }
-    if (length + 1 >= kLongest) return;
-    for (const bool dash : {false, true}) {
-      const int next = trie.child(node, dash);
-      if (next == robust::MorseTrie::kNone) continue;
-      code[length] = dash ? '-' : '.';
-      walk(trie, next, code, length + 1);
-      code[length] = '\0';
+    for (int symbol = 0; symbol < trie.symbolCount(); ++symbol) {
+      const std::string_view text = trie.text(symbol);
+      if (text.size() == 1 && static_cast<unsigned char>(text[0]) < of.size())
+        of[static_cast<unsigned char>(text[0])] = trie.code(symbol);
     }
   }
 };
@@ -60,12 +47,11 @@ bool Keying(std::string_view word, std::array<char, 128>& run, std::size_t& leng
   length = 0;
   for (const char c : word) {
     const auto u = static_cast<unsigned char>(c);
-    if (u >= codes.of.size() || codes.of[u][0] == '\0') return false;
-    for (const char e : codes.of[u]) {
-      if (e == '\0') break;
-      if (length == run.size()) return false;
-      run[length++] = e;
-    }
+    if (u >= codes.of.size() || codes.of[u].empty()) return false;
+    if (length + codes.of[u].size() > run.size()) return false;
+    std::copy(codes.of[u].begin(), codes.of[u].end(),
+              run.begin() + static_cast<std::ptrdiff_t>(length));
+    length += codes.of[u].size();
   }
   return true;
 }

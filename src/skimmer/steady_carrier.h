@@ -10,11 +10,6 @@
 
 namespace sv::skimmer {
 
-struct SteadyCarrier {
-  double hz = 0;                  // in the audio
-  std::complex<double> phasor{};  // half its complex amplitude at the audio's first sample
-};
-
 // Half the complex amplitude of a line at `hz` in audio at `rate`, at the audio's first sample.
 std::complex<double> LinePhasor(std::span<const float> audio, double rate, double hz);
 

@@ -60,6 +60,31 @@ Tracking Track(double fadeDb) {
   return {errorSum / errorFrames, levels.swingDb()};
 }
 
+// Louder noise at once (the volume turned up): the powers learnt move with it, and those that
+// would pass an end of the grid pile up there instead of being lost.
+TEST(DecayingHistogram, ScalesEveryPowerLearntAndKeepsThoseBeyondTheGrid) {
+  const struct {
+    const char* what;
+    double factor;
+    double powerDb;  // the one power learnt, in the middle of a half-decibel bin
+  } cases[] = {{"20 dB up", 100, -29.75},
+               {"20 dB down", 0.01, -29.75},
+               {"60 dB up, past the top", 1e6, 30.25},
+               {"60 dB down, past the bottom", 1e-6, -149.75}};
+  DecayingHistogram top(100, 10), bottom(100, 10);
+  top.add(1e30);
+  bottom.add(1e-30);
+  for (const auto& c : cases) {
+    DecayingHistogram h(100, 10);
+    const double power = std::pow(10.0, c.powerDb / 10);
+    for (int i = 0; i < 50; ++i) h.add(power);
+    h.scale(c.factor);
+    const double expected =
+        std::clamp(power * c.factor, bottom.percentile(0.5), top.percentile(0.5));
+    EXPECT_NEAR(10 * std::log10(h.percentile(0.5) / expected), 0, 0.1) << c.what;
+  }
+}
+
 TEST(LevelTracker, FollowsAFadeWithoutUnsettlingASteadySignal) {
   const Tracking steady = Track(0);
   const Tracking fading = Track(20);
